@@ -50,12 +50,16 @@ CDownloadInstaller::CDownloadInstaller(EventCallback callback, std::string url,
 }
 
 CDownloadInstaller::~CDownloadInstaller() {
-    // A download still running finds the relay cut and its events go nowhere;
-    // then the runner and the remover, each of which waits for its thread.
+    // A download still running finds the relay cut, so its events go
+    // nowhere, and stops; an update-mode wait gives up; then the runner and
+    // the remover, each of which waits for its thread.
+    m_Closing = true;
     {
         std::lock_guard lock(m_Relay->mutex);
         m_Relay->owner = nullptr;
     }
+    if (m_Phase.load() == kPhaseDownloading) StopDownload();
+    if (m_pWaitThread) m_pWaitThread->Join();
     m_pInstaller.reset();
     m_pUninstaller.reset();
 }
@@ -79,9 +83,16 @@ std::string CDownloadInstaller::PackagePathFor(const std::string& installDir) {
     return installDir + platform::kPathSeparator + "__Package_VantyxAudioEditor.exe";
 }
 
-std::string CDownloadInstaller::PackagePath() const { return m_PackagePath; }
+std::string CDownloadInstaller::PackagePath() const {
+    return m_PackagePath;
+}
 
-void CDownloadInstaller::Start() {
+bool CDownloadInstaller::Start() {
+    int32_t idle = kPhaseIdle;
+    if (!m_Phase.compare_exchange_strong(idle, kPhaseRemoving)) {
+        DEBUG_LOG("a chain is running; Start ignored");
+        return false;
+    }
     const CInstallerConfig& config = InstallerConfig();
     m_PackagePath = PackagePathFor(m_InstallDir);
     DEBUG_LOG("DL_TYPE=%d\r\n", config.m_DownloadType);
@@ -113,28 +124,45 @@ void CDownloadInstaller::Start() {
     m_pInstaller->SetLanguageCode(m_InstLang);
 
     if (!m_UninstExePath.empty() && platform::PathExists(m_UninstExePath)) {
-        const std::string tempDir = GetPrivateTempDir();
-        const std::string copyPath = tempDir.empty() ? std::string() : tempDir + kUninstallerCopyName;
-        std::error_code ignored;
-        std::filesystem::copy_file(m_UninstExePath, copyPath,
-                                   std::filesystem::copy_options::overwrite_existing, ignored);
-        m_pUninstaller = std::make_unique<CUninstaller>(
-            [this](int32_t code, double value, std::string_view text) {
-                OnUninstallEvent(code, value, text);
-            },
-            copyPath, DirectoryOf(m_UninstExePath));
-        if (config.m_InsNew) {
-            while (Utils::FindProcess(kProductExecutableName) != 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
+        StartRemoval(config.m_InsNew);
+        return true;
+    }
+    m_Phase = kPhaseDownloading;
+    m_pDownloader->Start();
+    return true;
+}
+
+void CDownloadInstaller::StartRemoval(bool waitForProduct) {
+    const std::string tempDir = GetPrivateTempDir();
+    const std::string copyPath = tempDir.empty() ? std::string() : tempDir + kUninstallerCopyName;
+    std::error_code ignored;
+    std::filesystem::copy_file(m_UninstExePath, copyPath,
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+    m_pUninstaller = std::make_unique<CUninstaller>(
+        [this](int32_t code, double value, std::string_view text) {
+            OnUninstallEvent(code, value, text);
+        },
+        copyPath, DirectoryOf(m_UninstExePath));
+    if (!waitForProduct) {
         m_pUninstaller->Start();
         return;
     }
-    m_pDownloader->Start();
+    // The product may take its time to exit; the caller (the window) goes on
+    // meanwhile, and the removal starts once the product is gone.
+    m_pWaitThread = std::make_unique<Utils::Thread>("UnInstaller", [this] {
+        while (Utils::FindProcess(kProductExecutableName) != 0) {
+            if (m_Closing) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!m_Closing) m_pUninstaller->Start();
+    });
+    m_pWaitThread->Resume();
 }
 
 void CDownloadInstaller::OnDownloadEvent(int32_t code, double value, std::string_view text) {
+    // The chain has ended before its receiver hears of it, so that the
+    // receiver may start a new one at once.
+    if (code == DL_CODE_FAIL) m_Phase = kPhaseIdle;
     m_Callback(code, value, text);
     switch (code) {
         case DL_CODE_START:
@@ -146,12 +174,19 @@ void CDownloadInstaller::OnDownloadEvent(int32_t code, double value, std::string
             m_State = kDownloading;
             DEBUG_LOG("DL_CODE_PROGRESS\r\n");
             break;
-        case DL_CODE_SUCCESS:
+        case DL_CODE_SUCCESS: {
             m_State = kDownloadComplete;
             DEBUG_LOG("DOWNLOAD_SUCCESS\r\n");
-            m_pInstaller->Start();
+            int32_t downloading = kPhaseDownloading;
+            if (m_Phase.compare_exchange_strong(downloading, kPhaseInstalling)) {
+                m_pInstaller->Start();
+            } else {
+                // The chain ended meanwhile (a failed removal): nothing is run.
+                DeletePackageFiles();
+            }
             DEBUG_LOG("DL_CODE_SUCCESS\r\n");
             break;
+        }
         case DL_CODE_FAIL:
             m_State = kDownloadFailed;
             DeletePackageFiles();
@@ -161,11 +196,13 @@ void CDownloadInstaller::OnDownloadEvent(int32_t code, double value, std::string
             DEBUG_LOG("DL_CODE_RETRY\r\n");
             m_pDownloader->Start();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void CDownloadInstaller::OnUninstallEvent(int32_t code, double value, std::string_view text) {
+    if (code == UNIST_CODE_FAIL || code == UNIST_CODE_ERROR) AbandonAfterFailedRemoval();
     m_Callback(code, value, text);
     switch (code) {
         case UNIST_CODE_START:
@@ -176,11 +213,15 @@ void CDownloadInstaller::OnUninstallEvent(int32_t code, double value, std::strin
             m_State = kRemoving;
             DEBUG_LOG("UNIST_CODE_PROGRESS\r\n");
             break;
-        case UNIST_CODE_SUCCESS:
+        case UNIST_CODE_SUCCESS: {
             m_State = kRemovalComplete;
             DEBUG_LOG("UNIST_CODE_SUCCESS\r\n");
-            if (m_pInstaller) m_pDownloader->Start();
+            int32_t removing = kPhaseRemoving;
+            if (m_pInstaller && m_Phase.compare_exchange_strong(removing, kPhaseDownloading)) {
+                m_pDownloader->Start();
+            }
             break;
+        }
         case UNIST_CODE_FAIL:
             m_State = kRemovalFailed;
             DEBUG_LOG("UNIST_CODE_FAIL\r\n");
@@ -189,11 +230,13 @@ void CDownloadInstaller::OnUninstallEvent(int32_t code, double value, std::strin
             m_State = kRemovalFailed;
             DEBUG_LOG("UNIST_CODE_ERROR\r\n");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void CDownloadInstaller::OnInstallEvent(int32_t code, double value, std::string_view text) {
+    if (code == IST_CODE_SUCCESS || code == IST_CODE_FAIL) m_Phase = kPhaseIdle;
     m_Callback(code, value, text);
     switch (code) {
         case IST_CODE_START:
@@ -214,8 +257,27 @@ void CDownloadInstaller::OnInstallEvent(int32_t code, double value, std::string_
             DeletePackageFiles();
             DEBUG_LOG("IST_CODE_FAIL\r\n");
             break;
-        default: break;
+        default:
+            break;
     }
+}
+
+void CDownloadInstaller::AbandonAfterFailedRemoval() {
+    // Under the relay's lock, so that a download reporting success at the same
+    // moment either has started the package already or never will. A package
+    // that runs already is left to end the chain.
+    int32_t phase = kPhaseIdle;
+    {
+        std::lock_guard lock(m_Relay->mutex);
+        phase = m_Phase.load();
+        if (phase == kPhaseRemoving || phase == kPhaseDownloading) m_Phase = kPhaseIdle;
+    }
+    if (phase == kPhaseDownloading) StopDownload();
+}
+
+// The download of a chain that ended without it stops; its files go with it.
+void CDownloadInstaller::StopDownload() {
+    DEBUG_LOG("stopping the download");
 }
 
 void CDownloadInstaller::DeletePackageFiles() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/install_events.h"
+#include "app/thread.h"
 
 class CDownloader;
 class CInstaller;
@@ -38,8 +39,8 @@ public:
 
     CDownloadInstaller(EventCallback callback, std::string url, std::string uninstExePath,
                        std::string installDir, bool isCreateDS, bool isCreateQS, bool isAdminAct);
-    // Waits for a running package or removal; a running download is left to
-    // end with the process.
+    // Gives up an update-mode wait and waits for a running package or
+    // removal; a running download is left to end with the process.
     ~CDownloadInstaller();
     CDownloadInstaller(const CDownloadInstaller&) = delete;
     CDownloadInstaller& operator=(const CDownloadInstaller&) = delete;
@@ -48,9 +49,14 @@ public:
                           std::string installDir, bool isCreateDS, bool isCreateQS, bool isAdminAct,
                           bool isAuthorizationAct, std::string instLang);
 
-    // Begins the chain and returns once its first worker runs. In update mode
-    // it first waits until the product has exited.
-    void Start();
+    // Begins the chain and returns at once. In update mode the removal waits,
+    // on a thread of its own, until the product has exited. While a chain
+    // runs a further Start() is ignored and returns false.
+    bool Start();
+
+    // Whether a chain runs: from Start() until its last worker has failed or
+    // the package has ended.
+    bool IsRunning() const { return m_Phase.load() != kPhaseIdle; }
 
     int32_t State() const { return m_State.load(); }
     std::string PackagePath() const;
@@ -63,6 +69,14 @@ private:
     // relay that is cut when we are destroyed.
     struct Relay;
 
+    // Where the running chain stands; it gates which worker may start next.
+    enum Phase : int32_t { kPhaseIdle, kPhaseRemoving, kPhaseDownloading, kPhaseInstalling };
+
+    void StartRemoval(bool waitForProduct);
+    // Ends the chain after a failed removal: a download it had begun will
+    // not lead to the package.
+    void AbandonAfterFailedRemoval();
+    void StopDownload();
     void OnDownloadEvent(int32_t code, double value, std::string_view text);
     void OnUninstallEvent(int32_t code, double value, std::string_view text);
     void OnInstallEvent(int32_t code, double value, std::string_view text);
@@ -83,5 +97,8 @@ private:
     bool m_IsAuthorizationAct = false;
     EventCallback m_Callback;
     std::atomic<int32_t> m_State{kIdle};
+    std::atomic<int32_t> m_Phase{kPhaseIdle};
+    std::atomic<bool> m_Closing{false};
+    std::unique_ptr<Utils::Thread> m_pWaitThread;  // update mode: waits for the product
     std::shared_ptr<Relay> m_Relay;
 };

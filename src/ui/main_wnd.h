@@ -108,6 +108,7 @@ private:
     std::unique_ptr<CDownloadInstaller> m_pInstaller;
     ElapsedClock m_Clock;
     std::unique_ptr<Utils::Thread> m_pCheckNetThread;
+    bool m_CheckingNetwork = false;  // the probe runs and has not reported yet
     int32_t m_PrevPage = 0;
     InstallProgress m_Progress;
     InstallRecord record_;

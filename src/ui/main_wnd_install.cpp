@@ -18,6 +18,8 @@ constexpr const char* kPoorNetworkText = "当前网络环境较差，请在网�
 
 void CMainWnd::StartInstall(const std::string& folder, bool createDesktopShortcut,
                             bool createQuickLaunch) {
+    // A second click while one installation is checked or runs changes nothing.
+    if (m_CheckingNetwork || m_pInstaller->IsRunning()) return;
     const CInstallerConfig& config = InstallerConfig();
     const PreInstallCheck check = RunPreInstallChecks(folder, config.m_InsNew);
     switch (check.verdict) {
@@ -47,7 +49,8 @@ void CMainWnd::StartInstall(const std::string& folder, bool createDesktopShortcu
                                    record_.m_IsAdminAccount, record_.m_IsElevated,
                                    GetLanguageCode());
     if (config.m_IsCheckNet) {
-        if (m_pCheckNetThread) m_pCheckNetThread->Join();
+        if (m_pCheckNetThread) m_pCheckNetThread->Join();  // it has reported, so it ends
+        m_CheckingNetwork = true;
         m_pCheckNetThread =
             std::make_unique<Utils::Thread>("ABDEF", [this] { CheckNetworkThread(); });
         m_pCheckNetThread->Resume();
@@ -67,6 +70,7 @@ void CMainWnd::CheckNetworkThread() {
 }
 
 void CMainWnd::OnCheckNetwork(uint32_t verdict) {
+    m_CheckingNetwork = false;
     const bool poor = (verdict >> 16) != 0;
     if (poor) ShowBox("MessageBox2Wnd.xml", kPoorNetworkText, kCheckCaption);
     SendInstallNotify(!poor, false);
@@ -82,7 +86,7 @@ void CMainWnd::SendInstallNotify(bool usable, bool async) {
 }
 
 void CMainWnd::OnInstallNotify(bool networkUsable) {
-    if (networkUsable) {
+    if (networkUsable && !m_pInstaller->IsRunning()) {
         m_PrevPage = CurrentPage();
         SelectPage(kInstallingPage);
         m_pInstaller->Start();

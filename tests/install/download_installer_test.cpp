@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/installer_config.h"
 #include "download/downloader_factory.h"
 #include "event_recorder.h"
+#include "install/find_process.h"
+#include "install/pre_install_checks.h"
+#include "support/background_process.h"
 #include "support/download_service.h"
 #include "support/test_folder.h"
 
@@ -19,7 +23,8 @@ namespace fs = std::filesystem;
 
 // A script that is at least 1 MiB, as the download engine wants packages.
 fs::path Script(const fs::path& path, const std::string& body) {
-    testsupport::WriteFile(path, "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
+    testsupport::WriteFile(path,
+                           "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
     return path;
 }
@@ -31,7 +36,8 @@ protected:
     void TearDown() override { WaitForDownloaders(); }
 
     // Starts a chain into folder_ with the given recorded uninstaller.
-    void Start(CDownloadInstaller& orchestrator, const std::string& url, const fs::path& uninstaller) {
+    void Start(CDownloadInstaller& orchestrator, const std::string& url,
+               const fs::path& uninstaller) {
         orchestrator.SetInstallParams(url, uninstaller.parent_path().string(), uninstaller.string(),
                                       folder_.string(), true, true, false, false, "");
         orchestrator.Start();
@@ -49,12 +55,14 @@ protected:
 };
 
 TEST_F(DownloadInstallerTest, PackagePathIsInTheInstallFolder) {
-    EXPECT_EQ(CDownloadInstaller::PackagePathFor("/opt/Vantyx"), "/opt/Vantyx/__Package_VantyxAudioEditor.exe");
+    EXPECT_EQ(CDownloadInstaller::PackagePathFor("/opt/Vantyx"),
+              "/opt/Vantyx/__Package_VantyxAudioEditor.exe");
 }
 
 TEST_F(DownloadInstallerTest, RemovesTheOldVersionBeforeDownloading) {
     testsupport::DownloadService service(package_);
-    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "echo 'Progress=0.5'\necho 'State=Success'");
+    const fs::path uninstaller =
+        Script(root_ / "old" / "uninst.ep", "echo 'Progress=0.5'\necho 'State=Success'");
     {
         CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
         Start(orchestrator, service.Url(), uninstaller);
@@ -96,6 +104,68 @@ TEST_F(DownloadInstallerTest, AFailedDownloadDeletesThePackageFile) {
         EXPECT_EQ(recorder_.Codes().front(), DL_CODE_START);
     }
     EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST_F(DownloadInstallerTest, AFurtherStartWhileAChainRunsIsIgnored) {
+    testsupport::DownloadService slow(package_, {"--rate", "400000"});
+    CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
+    Start(orchestrator, slow.Url(), root_ / "no uninstaller");
+    ASSERT_TRUE(recorder_.WaitFor({DL_CODE_PROGRESS}));
+
+    // Returns at once instead of waiting for the running download.
+    EXPECT_FALSE(orchestrator.Start());
+    EXPECT_TRUE(orchestrator.IsRunning());
+    const auto codes = recorder_.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), DL_CODE_SUCCESS), 0);
+
+    ASSERT_TRUE(recorder_.WaitFor({IST_CODE_SUCCESS, IST_CODE_FAIL, DL_CODE_FAIL},
+                                  std::chrono::seconds(60)));
+    const auto all = recorder_.Codes();
+    EXPECT_EQ(std::count(all.begin(), all.end(), DL_CODE_START), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), IST_CODE_SUCCESS), 1);
+    EXPECT_FALSE(orchestrator.IsRunning());
+}
+
+TEST_F(DownloadInstallerTest, UpdateModeWaitsForTheProductWithoutHoldingTheCaller) {
+    const fs::path product = root_ / "bin" / kProductExecutableName;
+    fs::create_directories(product.parent_path());
+    fs::copy_file("/bin/sleep", product);
+    auto running = std::make_unique<testsupport::BackgroundProcess>(
+        std::vector<std::string>{product.string(), "60"});
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }));
+
+    testsupport::DownloadService service(package_);
+    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "echo 'State=Success'");
+    InstallerConfig().m_InsNew = true;
+    {
+        CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
+        Start(orchestrator, service.Url(), uninstaller);  // returns although the product runs
+        EXPECT_TRUE(recorder_.Codes().empty());
+
+        running.reset();  // the product exits; the removal follows, then the rest
+        ASSERT_TRUE(recorder_.WaitFor({IST_CODE_SUCCESS, IST_CODE_FAIL, DL_CODE_FAIL}));
+        EXPECT_EQ(recorder_.Codes().front(), UNIST_CODE_PROGRESS);
+    }
+    InstallerConfig().m_InsNew = false;
+}
+
+TEST_F(DownloadInstallerTest, AnUpdateModeWaitEndsWithTheOrchestrator) {
+    const fs::path product = root_ / "bin" / kProductExecutableName;
+    fs::create_directories(product.parent_path());
+    fs::copy_file("/bin/sleep", product);
+    testsupport::BackgroundProcess running({product.string(), "60"});
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }));
+
+    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "echo 'State=Success'");
+    InstallerConfig().m_InsNew = true;
+    {
+        CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
+        Start(orchestrator, "http://127.0.0.1:9/never", uninstaller);
+    }  // gives up the wait instead of hanging
+    InstallerConfig().m_InsNew = false;
+    EXPECT_TRUE(recorder_.Codes().empty());
 }
 
 }  // namespace

@@ -77,8 +77,12 @@ bool BackgroundProcess::HasEnded() {
     return true;
 }
 
-std::string BackgroundProcess::Out() const { return ReadFile(outPath_); }
-std::string BackgroundProcess::Err() const { return ReadFile(errPath_); }
+std::string BackgroundProcess::Out() const {
+    return ReadFile(outPath_);
+}
+std::string BackgroundProcess::Err() const {
+    return ReadFile(errPath_);
+}
 
 bool BackgroundProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -90,14 +94,22 @@ bool BackgroundProcess::WaitForOutput(const std::string& text, std::chrono::mill
     return false;
 }
 
-bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::error_code ignored;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::file_size(path, ignored) > 0 && !ignored) return true;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return true;
+}
+
+bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
+    return WaitUntil(
+        [&] {
+            std::error_code ignored;
+            return std::filesystem::file_size(path, ignored) > 0 && !ignored;
+        },
+        timeout);
 }
 
 }  // namespace testsupport

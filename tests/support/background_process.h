@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ private:
     std::filesystem::path outPath_;
     std::filesystem::path errPath_;
 };
+
+// Waits until the condition holds, looking every 20 ms; false on timeout.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Waits until a file exists and is not empty; false on timeout.
 bool WaitForFile(const std::filesystem::path& path,
