@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/shell_open.h"
 #include "skinui/check_box.h"
+#include "skinui/combo.h"
 #include "skinui/label.h"
 #include "skinui/paint_manager.h"
 #include "skinui/progress.h"
@@ -103,6 +104,7 @@ void CMainWnd::BindControls() {
     tipLbl_ = find("tipLbl");
     softNameLbl_ = find("softNameLbl");
     installLogo_ = find("installLogo");
+    languageCombo_ = dynamic_cast<skinui::Combo*>(find("languageCombo"));
     if (!mainTab_ || !treatyCb_ || !treatyBtn_ || !customeBtn_ || !customeInstallBtn_ ||
         !installDirEdit_ || !createDSCb_ || !createQSCb_ || !progressLb_ || !installPrg_) {
         DEBUG_LOG("the layout %s lacks controls the window needs", GetSkinFile().c_str());
@@ -125,6 +127,7 @@ void CMainWnd::InitWindow() {
     if (GetNative()) GetNative()->SetTitle(kProductDisplayName);
     SetIcon(kIconResource);
     BindControls();
+    if (languageCombo_) InitLanguageCombo();
     FitLabelsToProductName();
     m_pInstaller = std::make_unique<CDownloadInstaller>(
         [this](int32_t code, double value, std::string_view text) {
@@ -140,6 +143,8 @@ void CMainWnd::InitWindow() {
 
 void CMainWnd::HandleExistingInstall() {
     const std::string& folder = record_.m_RecordedInstallDir;
+    const int language = LoadInstalledLanguage(folder);
+    if (languageCombo_) languageCombo_->SelectItem(language, true);
     if (InstallerConfig().m_InsNew) {
         StartInstall(folder, true, true);
         return;
@@ -201,6 +206,9 @@ void CMainWnd::Notify(skinui::Notification& notification) {
         OnCheckNetwork(static_cast<uint32_t>(notification.wParam));
     } else if (type == "install") {
         OnInstallNotify(notification.wParam != 0);
+    } else if (type == skinui::kNotifyItemSelect && languageCombo_ &&
+               notification.sender == languageCombo_) {
+        ApplyLanguage(languageCombo_->GetCurSel());
     } else if (type == skinui::kNotifyTimer && notification.sender &&
                notification.sender == GetPaintManager().GetRoot()) {
         OnTimer(static_cast<unsigned>(notification.wParam));

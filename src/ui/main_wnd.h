@@ -17,6 +17,7 @@ class CDownloadInstaller;
 
 namespace skinui {
 class CheckBox;
+class Combo;
 class Control;
 class Progress;
 class TabLayout;
@@ -67,7 +68,8 @@ public:
     void RequestClose();
 
     int CurrentPage() const;
-    std::string GetLanguageCode() const { return {}; }
+    // The code of the language list's current item; empty without a list.
+    std::string GetLanguageCode() const;
     const InstallRecord& Record() const { return record_; }
     // The folder a chosen folder stands for: the product's folder inside it.
     static std::string ProductFolderIn(const std::string& chosen);
@@ -81,6 +83,12 @@ private:
     void HandleExistingInstall();
     void OnPageSelected();
     void SelectPage(int page);
+    // The language list.
+    void InitLanguageCombo();
+    void ApplyLanguage(int index);
+    int LoadInstalledLanguage(const std::string& installDir);
+    void FitWidthToText(const char* name);
+    void Relayout();
     // Consent and clicks.
     void OnConsentChanged(skinui::Control* sender);
     void ChooseFolder();
@@ -139,4 +147,5 @@ private:
     skinui::Control* tipLbl_ = nullptr;
     skinui::Control* softNameLbl_ = nullptr;
     skinui::Control* installLogo_ = nullptr;
+    skinui::Combo* languageCombo_ = nullptr;
 };

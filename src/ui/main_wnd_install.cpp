@@ -8,10 +8,12 @@
 #include "platform/clock.h"
 #include "skinui/paint_manager.h"
 #include "skinui/tab_layout.h"
+#include "ui/language_loader.h"
 #include "ui/main_wnd.h"
 
 namespace {
 
+constexpr int kLowDiskSpaceTextId = 104;
 constexpr const char* kPoorNetworkText = "当前网络环境较差，请在网络通畅时进行安装";
 
 }  // namespace
@@ -21,7 +23,8 @@ void CMainWnd::StartInstall(const std::string& folder, bool createDesktopShortcu
     // A second click while one installation is checked or runs changes nothing.
     if (m_CheckingNetwork || m_pInstaller->IsRunning()) return;
     const CInstallerConfig& config = InstallerConfig();
-    const PreInstallCheck check = RunPreInstallChecks(folder, config.m_InsNew);
+    const PreInstallCheck check = RunPreInstallChecks(
+        folder, config.m_InsNew, GetLanguageText(kLowDiskSpaceTextId).value_or(std::string()));
     switch (check.verdict) {
         case PreInstallVerdict::kUninstallerRunning:
             ShowBox(check.dialog, check.message.c_str(), check.caption.c_str());

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/check_network.h"
+#include "app/localisation.h"
 #include "install/download_installer.h"
 #include "install/install_progress.h"
 #include "install/pre_install_checks.h"
@@ -45,11 +46,12 @@ public:
           progress_(config.m_DownloadScale),
           display_(out, terminal) {}
 
-    int Run(const std::string& folder, const std::string& uninstaller) {
+    int Run(const std::string& folder, const std::string& uninstaller,
+            const std::string& language) {
         CDownloadInstaller orchestrator(queue_.Poster(), "", "", "", true, true, true);
-        orchestrator.SetInstallParams(config_.m_DownloadUrl, record_.m_RecordedInstallDir, uninstaller,
-                                      folder, true, true, record_.m_IsAdminAccount,
-                                      record_.m_IsElevated, "");
+        orchestrator.SetInstallParams(config_.m_DownloadUrl, record_.m_RecordedInstallDir,
+                                      uninstaller, folder, true, true, record_.m_IsAdminAccount,
+                                      record_.m_IsElevated, language);
         orchestrator.Start();
         DownloadSpeed speed(orchestrator.PackagePath());
         int exitCode = -1;
@@ -161,6 +163,8 @@ int RunUnattendedInstall(const CInstallerConfig& config, const CommandLineArgs& 
     record.m_InstalledDir = folder;
     const std::string uninstaller =
         record.KeepsPreviousInstall(folder) ? std::string() : record.m_RecordedUninstallerPath;
+    // The package hears of a language only when one was asked for.
+    const std::string language = args.Has("-language") ? LanguageCodeOf(config.m_Language) : "";
     UnattendedSession session(config, record, out, err, terminal);
-    return session.Run(folder, uninstaller);
+    return session.Run(folder, uninstaller, language);
 }

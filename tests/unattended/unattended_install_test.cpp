@@ -229,4 +229,16 @@ TEST_F(UnattendedInstallTest, ASecondCopyLeavesAtOnce) {
     EXPECT_EQ(first.Wait(), 0) << first.Err();
 }
 
+TEST_F(UnattendedInstallTest, AnExplicitLanguageReachesThePackage) {
+    const fs::path log = root_ / "calls.log";
+    DownloadService service(RecordingPackage(log));
+    ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string()}).exitCode, 0);
+    ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string(), "-language=6"}).exitCode,
+              0);
+    const auto lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 3u);  // package, old uninstaller, package
+    EXPECT_EQ(lines[0].find("-inslang"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[2].find("|-inslang=fr-FR|"), std::string::npos) << lines[2];
+}
+
 }  // namespace
