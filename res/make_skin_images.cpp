@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -338,8 +339,12 @@ bool DrawAll(const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--icon") {
+        // The program's own icon: the mark, large enough for window lists.
+        return Save(argv[2], 64, 64, [](cairo_t* cr) { DrawMark(cr, 0, 0, 64); }) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-skin-images OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: make-skin-images OUTPUT_FOLDER | --icon FILE.png\n");
         return 2;
     }
     return DrawAll(argv[1]) ? 0 : 1;

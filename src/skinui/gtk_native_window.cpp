@@ -73,6 +73,12 @@ void GtkNativeWindow::Show(bool activate) {
     if (activate) gtk_window_present(GTK_WINDOW(widget_));
 }
 
+void GtkNativeWindow::BringToFront() {
+    if (!widget_ || !gtk_widget_get_visible(widget_)) return;
+    if (GdkWindow* window = gtk_widget_get_window(widget_)) gdk_window_raise(window);
+    gtk_window_present(GTK_WINDOW(widget_));
+}
+
 void GtkNativeWindow::Hide() {
     if (!widget_ || !gtk_widget_get_visible(widget_)) return;
     Send(Message::kShowWindow, 0);

@@ -21,6 +21,7 @@ class GtkNativeWindow : public NativeWindow {
     void Resize(Size size) override;
     void Show(bool activate) override;
     void Hide() override;
+    void BringToFront() override;
     bool IsVisible() const override;
     void Minimize() override;
     void Maximize() override;

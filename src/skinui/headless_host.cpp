@@ -33,6 +33,9 @@ class HeadlessWindow : public NativeWindow {
         visible_ = false;
         Send(Message::kShowWindow, 0, 0);
     }
+    void BringToFront() override {
+        if (visible_ && !destroyed_) Send(Message::kActivate, 1, 0);
+    }
     bool IsVisible() const override { return visible_; }
     void Minimize() override {
         minimized_ = true;

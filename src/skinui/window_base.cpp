@@ -201,6 +201,28 @@ void WindowBase::ShowWindow(bool show, bool activate) {
     }
 }
 
+void WindowBase::BringToFront() {
+    if (native_) native_->BringToFront();
+}
+
+bool WindowBase::PumpMessages(unsigned boundMs) {
+    bool timeUp = false;
+    GSource* bound = g_timeout_source_new(boundMs);
+    g_source_set_callback(
+        bound,
+        +[](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &timeUp, nullptr);
+    g_source_attach(bound, context_);
+    const std::weak_ptr<bool> alive = alive_;
+    while (!timeUp && !alive.expired() && IsWindow()) g_main_context_iteration(context_, TRUE);
+    g_source_destroy(bound);
+    g_source_unref(bound);
+    return timeUp;
+}
+
 int WindowBase::ShowModal() {
     if (!IsWindow()) return -1;
     NativeWindow* owner = owner_ ? owner_->GetNative() : nullptr;

@@ -77,6 +77,11 @@ class WindowBase : public NotifyListener {
     // Sets the window icon from the program's PNG resource ("ICON", id);
     // false when there is no such picture.
     bool SetIcon(int resourceId);
+    // Brings the shown window in front of the others and gives it the focus.
+    void BringToFront();
+    // Handles the window thread's pending work for at most boundMs: true when
+    // the time ran out, false when the window went away meanwhile.
+    bool PumpMessages(unsigned boundMs = 100);
     // Posts a custom message to the window thread; safe from any thread.
     void PostCustomMessage(unsigned id, uintptr_t wParam = 0, intptr_t lParam = 0);
 

@@ -13,6 +13,7 @@
 #include "platform/shell_open.h"
 #include "skinui/check_box.h"
 #include "skinui/combo.h"
+#include "skinui/container.h"
 #include "skinui/label.h"
 #include "skinui/paint_manager.h"
 #include "skinui/progress.h"
@@ -36,6 +37,18 @@ constexpr PageLook kPageLooks[] = {
     {"res\\mainWnd\\bg4.png", 2},
 };
 constexpr PageLook kOtherPageLook = {"res\\mainWnd\\bg1.png", 0};
+
+// Calls visit for every animated control in a tree.
+template <typename Visit>
+void ForEachSequenceControl(skinui::Control* control, const Visit& visit) {
+    if (!control) return;
+    if (auto* label = dynamic_cast<CSequenceLabelUI*>(control)) visit(*label);
+    if (auto* button = dynamic_cast<CSequenceButtonUI*>(control)) visit(*button);
+    if (auto* container = dynamic_cast<skinui::Container*>(control)) {
+        for (int i = 0; i < container->GetCount(); ++i)
+            ForEachSequenceControl(container->GetItemAt(i), visit);
+    }
+}
 
 CSequenceLabelUI* AsSequenceLabel(skinui::Control* control) {
     if (!control || control->GetClass() != CSequenceLabelUI::kClassName) return nullptr;
@@ -127,6 +140,7 @@ void CMainWnd::InitWindow() {
     if (GetNative()) GetNative()->SetTitle(kProductDisplayName);
     SetIcon(kIconResource);
     BindControls();
+    PauseHiddenAnimations();
     if (languageCombo_) InitLanguageCombo();
     FitLabelsToProductName();
     m_pInstaller = std::make_unique<CDownloadInstaller>(
@@ -191,9 +205,24 @@ void CMainWnd::OnPageSelected() {
         }
         if (CSequenceLabelUI* animation = AsSequenceLabel(finishedLbl_)) animation->Start();
     }
+    PauseHiddenAnimations();
     if (titleGrpCtn_) titleGrpCtn_->SetVisible(page != kInstallingPage);
     if (installLogo_) installLogo_->SetVisible(page == kInstallingPage);
     if (backBtn_) backBtn_->SetVisible(page == kCustomPage);
+}
+
+void CMainWnd::PauseHiddenAnimations() {
+    if (!mainTab_) return;
+    const int shown = CurrentPage();
+    for (int page = 0; page < mainTab_->GetCount(); ++page) {
+        ForEachSequenceControl(mainTab_->GetItemAt(page), [&](auto& animated) {
+            if (page == shown) {
+                animated.Resume();
+            } else {
+                animated.Pause();
+            }
+        });
+    }
 }
 
 void CMainWnd::Notify(skinui::Notification& notification) {

@@ -82,6 +82,8 @@ private:
     void FitLabelsToProductName();
     void HandleExistingInstall();
     void OnPageSelected();
+    // Animations run only on the page that shows.
+    void PauseHiddenAnimations();
     void SelectPage(int page);
     // The language list.
     void InitLanguageCombo();

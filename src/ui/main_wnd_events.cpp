@@ -223,6 +223,7 @@ void CMainWnd::OnTimer(unsigned id) {
     if (id == TIMER_TOP_SHOW) {
         GetPaintManager().KillTimer(root, TIMER_TOP_SHOW);
         ShowWindow(true, true);
+        BringToFront();
     } else if (id == TIMER_FINISH_CLOSE) {
         GetPaintManager().KillTimer(root, TIMER_FINISH_CLOSE);
         RequestClose();
@@ -236,8 +237,7 @@ void CMainWnd::OpenProduct() {
     if (!m_ExePath.empty() && platform::PathExists(m_ExePath) &&
         !platform::IsDirectory(m_ExePath)) {
         // Let the window draw its finished page before the product takes the screen.
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        PumpMessages();
         if (!platform::StartProgramDetached(m_ExePath)) {
             DEBUG_LOG("cannot start %s", m_ExePath.c_str());
         }

@@ -33,6 +33,20 @@ public:
         }
     }
 
+    // Stops the frames while the control is out of sight; Resume() lets a
+    // self-starting animation go on from where it stood.
+    void Pause() {
+        if (auto* manager = this->GetManager())
+            manager->KillTimer(this, SequenceAnimation::kTimerId);
+    }
+    void Resume() {
+        auto* manager = this->GetManager();
+        if (manager && animation_.AutoStart() &&
+            !manager->HasTimer(this, SequenceAnimation::kTimerId)) {
+            animation_.Arm(*this);
+        }
+    }
+
     void SetSequenceBkImage(std::string pattern) { animation_.SetPattern(std::move(pattern)); }
     const std::string& GetSequenceBkImage() const { return animation_.GetPattern(); }
     void SetSequenceCount(uint32_t count) { animation_.SetCount(count); }

@@ -123,6 +123,27 @@ TEST_F(NotificationTest, ModalRunEndsWithTheCloseCode) {
     EXPECT_FALSE(window_.IsWindow());
 }
 
+TEST_F(NotificationTest, PumpingIsBoundedInTimeAndEndsWithTheWindow) {
+    // A timer every millisecond would keep an unbounded pump busy for ever.
+    manager_->SetTimer(button_, 1, 1);
+    const gint64 start = g_get_monotonic_time();
+    EXPECT_TRUE(window_.PumpMessages(100));
+    const gint64 tookMs = (g_get_monotonic_time() - start) / 1000;
+    EXPECT_GE(tookMs, 100);
+    EXPECT_GT(Count("timer"), 0);
+
+    struct Closer : public NotifyListener {
+        TestWindow* window;
+        void Notify(Notification& n) override {
+            if (n.type == "timer") window->Close(1);
+        }
+    } closer;
+    closer.window = &window_;
+    manager_->AddNotifier(&closer);
+    EXPECT_FALSE(window_.PumpMessages(60000));
+    EXPECT_FALSE(window_.IsWindow());
+}
+
 TEST_F(NotificationTest, DialogCentresOnItsOwnerAndRunsModally) {
     TestWindow dialog("MessageBox2Wnd.xml");
     ASSERT_TRUE(dialog.Create(host_, &window_));

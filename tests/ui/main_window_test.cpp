@@ -21,22 +21,28 @@
 #include "support/test_folder.h"
 #include "ui/main_wnd.h"
 #include "ui/message_box.h"
+#include "ui/sequence_animation.h"
 #include "ui/window_shadow.h"
 #include "xvfb_display.h"
+
+#include <gdk/gdkx.h>
+// Xlib defines names such as None that clash with other headers; it comes last.
+#include <X11/Xlib.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
 
-// The test download service serving the demo package behind /software/195.
+// The test download service serving a package (the demo's unless told)
+// behind /software/195.
 class Service {
 public:
-    Service() {
+    explicit Service(const std::string& package = VANTYX_DEMO_PACKAGE) {
         const fs::path folder = testsupport::NewFolder("service");
         process_ = std::make_unique<testsupport::BackgroundProcess>(std::vector<std::string>{
             "python3", VANTYX_SOURCE_DIR "/tools/download-service/download_service.py", "--package",
-            VANTYX_DEMO_PACKAGE, "--port-file", (folder / "port").string()});
+            package, "--port-file", (folder / "port").string()});
         EXPECT_TRUE(testsupport::WaitForFile(folder / "port")) << process_->Err();
         port_ = std::stoi(ReadFile(folder / "port"));
     }
@@ -105,6 +111,22 @@ protected:
         g_object_unref(screen);
     }
 
+    // Where a window stands among the screen's windows, bottom first.
+    static int StackingPosition(GtkWidget* widget) {
+        Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        const ::Window wanted = GDK_WINDOW_XID(gtk_widget_get_window(widget));
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int position = -1;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (children[i] == wanted) position = static_cast<int>(i);
+            }
+            XFree(children);
+        }
+        return position;
+    }
+
     testsupport::XvfbDisplay display_;
     skinui::GtkHost host_;
     CMainWnd window_;
@@ -115,6 +137,11 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
     InstallerConfig().m_DownloadUrl = service.Url();
     Open();
     EXPECT_EQ(window_.CurrentPage(), CMainWnd::kWelcomePage);
+    skinui::PaintManager& pm = window_.GetPaintManager();
+    const auto animating = [&] {
+        return pm.HasTimer(Find("progressAnLb"), SequenceAnimation::kTimerId);
+    };
+    EXPECT_FALSE(animating()) << "the installing page's animation runs out of sight";
     Click("defaultInstallBtn");
 
     auto* bar = dynamic_cast<skinui::Progress*>(Find("installPrg"));
@@ -124,6 +151,7 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
     window_.DispatchMessage({skinui::Message::kClose});
     EXPECT_TRUE(window_.IsWindow());
     EXPECT_FALSE(Find("titleGrpCtn")->IsVisible());
+    EXPECT_TRUE(animating());
     ASSERT_TRUE(PumpUntil([&] { return bar->GetValue() > 70; })) << bar->GetValue();
     EXPECT_NE(Find("progressLb")->GetText().find("正在安装中:"), std::string::npos);
     Screenshot("xvfb-mainWnd-installing.png");
@@ -131,6 +159,7 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
     ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
     EXPECT_EQ(bar->GetValue(), 100);
     EXPECT_EQ(Find("winCtn")->GetBkImage(), "res\\mainWnd\\bg4.png");
+    EXPECT_FALSE(animating());
     Screenshot("xvfb-mainWnd-finished.png");
 
     const std::string folder = window_.Record().m_InstalledDir;
@@ -151,9 +180,21 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
 
 TEST_F(MainWindowTest, TermsDecideWhatTheWelcomePageAllows) {
     Open();
+    // The window carries the program's icon.
+    GdkPixbuf* icon =
+        gtk_window_get_icon(GTK_WINDOW(skinui::GtkHost::WidgetOf(window_.GetNative())));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 64);
     auto* terms = dynamic_cast<skinui::CheckBox*>(Find("treatyCb"));
+    auto* link = dynamic_cast<skinui::CheckBox*>(Find("treatyBtn"));
     ASSERT_NE(terms, nullptr);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->GetCheck());
     terms->Activate();
+    EXPECT_FALSE(terms->GetCheck());
+    EXPECT_FALSE(link->GetCheck());  // the link's tick mirrors the terms box
+    link->Activate();                // opens the terms and changes no tick
+    EXPECT_FALSE(link->GetCheck());
     EXPECT_FALSE(terms->GetCheck());
     EXPECT_FALSE(Find("customeBtn")->IsEnabled());
     EXPECT_TRUE(Find("defaultInstallBtn")->IsEnabled());
@@ -230,6 +271,32 @@ TEST(ProgressTextTest, FormatsTheNumberSafely) {
         {"%s %n %d %d", "%s %n 35 %d"},  // only one number, nothing else is read
     };
     for (const auto& c : cases) EXPECT_EQ(CMainWnd::FormatProgressText(c.format, 35), c.text);
+}
+
+TEST_F(MainWindowTest, APackageAskingForTopShowRaisesTheFinishedWindow) {
+    const fs::path package = testsupport::NewFolder("package") / "topshow.exe";
+    testsupport::WriteFile(
+        package,
+        "#!/bin/sh\necho 'TopShowDetention=1500'\necho 'FinsihCloseDetention=0'\n"
+        "echo 'State=Success'\nexit 0\n" +
+            std::string(1100 * 1024, '#'));
+    Service service(package.string());
+    InstallerConfig().m_DownloadUrl = service.Url();
+    Open();
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+
+    // Another program's window covers the installer.
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(other), 1280, 800);
+    gtk_widget_show(other);
+    GtkWidget* installer = skinui::GtkHost::WidgetOf(window_.GetNative());
+    ASSERT_TRUE(
+        PumpUntil([&] { return StackingPosition(other) > StackingPosition(installer); }, 1000));
+
+    EXPECT_TRUE(
+        PumpUntil([&] { return StackingPosition(installer) > StackingPosition(other); }, 5000));
+    gtk_widget_destroy(other);
 }
 
 }  // namespace
