@@ -12,7 +12,8 @@ command line, so that a test can script a misbehaving server:
   --stall-after N --stall-times K stop sending after N body bytes and keep the
                                   connection open, for the first K requests
   --status CODE --status-times K  answer body requests with CODE (K times,
-                                  0 = always); --status-get-only spares HEAD
+                                  0 = always); --status-get-only spares HEAD;
+                                  --status-skip N spares the first N of them
   --ignore-range                  answer ranged requests with the whole body
   --fault-from OFFSET             drop and stall only requests whose range
                                   begins at OFFSET or later
@@ -163,7 +164,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_package(self, package, head):
         opts = self.server.options
         faults = self.server.faults
-        if opts.status and (not head or not opts.status_get_only) and faults["status"].take():
+        if (
+            opts.status
+            and (not head or not opts.status_get_only)
+            and not self.server.spare_status()
+            and faults["status"].take()
+        ):
             self.send_error_body(opts.status)
             return
         if opts.html_error:
@@ -339,6 +345,14 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def spare_status(self):
+        """Whether this request is one that --status-skip spares."""
+        with self.log_lock:
+            if self.status_spared < self.options.status_skip:
+                self.status_spared += 1
+                return True
+            return False
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -359,6 +373,7 @@ def main():
     parser.add_argument("--status", type=int)
     parser.add_argument("--status-times", type=int, default=0)
     parser.add_argument("--status-get-only", action="store_true")
+    parser.add_argument("--status-skip", type=int, default=0)
     parser.add_argument("--ignore-range", action="store_true")
     parser.add_argument("--rate", type=int)
     parser.add_argument("--gzip", action="store_true")
@@ -388,6 +403,7 @@ def main():
     server.options = options
     server.packages = packages
     server.log_lock = threading.Lock()
+    server.status_spared = 0
     server.faults = {
         "drop": Budget(options.drop_times),
         "stall": Budget(options.stall_times),
