@@ -20,14 +20,19 @@ int64_t FileSize(const std::string& path) {
 }
 
 // The common options of the three probes; the results ORed.
-int SetProbeOptions(CURL* handle, const std::string& url, const DownloadSettings& settings) {
+int SetProbeOptions(CURL* handle, const std::string& url, const DownloadSettings& settings,
+                    TransferStop& stop) {
     int result = 0;
     result |= curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     result |= curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     result |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     result |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardCallback);
-    result |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
+    result |= ApplyRequestLimits(handle, settings);
+    // A server that takes the connection and never answers would otherwise
+    // hold the probe, and the installer, forever.
+    result |= ApplyProbeLimits(handle, settings);
     result |= ApplyTlsSettings(handle, settings);
+    result |= stop.Attach(handle);
     return result;
 }
 
@@ -57,6 +62,7 @@ int32_t CurlClient::Start() {
     const std::string tempPath = GetFilePath(true);
     int32_t result = 0;
     streamedMd5.clear();
+    if (stop.Stopped()) return CURLE_ABORTED_BY_CALLBACK;
 
     if (realUrl.empty() || fileLength < kMinPackageLength) {
         if (CURL* handle = Head(url)) {
@@ -64,8 +70,15 @@ int32_t CurlClient::Start() {
             fileLength = GetDownloadFileLength(handle);
             curl_easy_cleanup(handle);
         }
+        // A server that did not answer in time, or a stop, ends the attempt
+        // here instead of being asked twice more.
+        if (probeResult == CURLE_OPERATION_TIMEDOUT || stop.Stopped()) {
+            result = stop.Stopped() ? CURLE_ABORTED_BY_CALLBACK : probeResult;
+            realUrl.clear();
+            fileLength = -1.0;
+        }
     }
-    if (realUrl.empty() || fileLength < kMinPackageLength) {
+    if (result == 0 && (realUrl.empty() || fileLength < kMinPackageLength)) {
         realUrl = GetRealUrl_Str(url);
         if (!realUrl.empty()) fileLength = GetDownloadFileLength_Str(realUrl);
         if (fileLength < kMinPackageLength) result = CURL_RESULT_TOO_SMALL;
@@ -83,6 +96,7 @@ int32_t CurlClient::Start() {
         if (std::fclose(file) != 0 && result == 0) result = CURLE_WRITE_ERROR;
         file = nullptr;
     }
+    if (result == 0) result = CheckLength(tempPath);
     if (result == CURLE_RANGE_ERROR) {
         // The server will not resume: start the next attempt from zero.
         ::truncate(tempPath.c_str(), 0);
@@ -119,7 +133,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPIDLE, 10L);
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPINTVL, 10L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
-    int options = 0;
+    int options = stop.Attach(curl);
     options |= curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     options |= curl_easy_setopt(curl, CURLOPT_URL, realUrl.c_str());
     options |= curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -129,11 +143,10 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     options |= curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    options |= curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
+    options |= ApplyRequestLimits(curl, settings);
     options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     // A server that stops sending would otherwise hold the attempt forever.
-    options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    options |= ApplyStallLimit(curl, settings.StallWholeSeconds());
     options |= ApplyTlsSettings(curl, settings);
 
     resumeFrom = FileSize(tempPath);
@@ -161,10 +174,26 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     return result;
 }
 
+int32_t CurlClient::CheckLength(const std::string& tempPath) {
+    // A body that ended early without the server saying so (no length, or a
+    // connection closed at a chunk boundary) is no package; the bytes are a
+    // prefix of it and stay for the next attempt to resume. A longer one is
+    // no prefix and goes.
+    const int64_t stored = FileSize(tempPath);
+    const auto expected = static_cast<int64_t>(fileLength);
+    if (stored == expected) return 0;
+    DEBUG_LOG("stored %lld of %lld bytes\r\n", static_cast<long long>(stored),
+              static_cast<long long>(expected));
+    if (stored < expected) return CURLE_PARTIAL_FILE;
+    ::truncate(tempPath.c_str(), 0);
+    return CURLE_WEIRD_SERVER_REPLY;
+}
+
 CURL* CurlClient::Head(const std::string& probeUrl) {
+    probeResult = CURLE_OK;
     CURL* handle = curl_easy_init();
     if (!handle) return nullptr;
-    int result = SetProbeOptions(handle, probeUrl, settings);
+    int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
         result = curl_easy_perform(handle);
@@ -172,6 +201,7 @@ CURL* CurlClient::Head(const std::string& probeUrl) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
         }
     }
+    probeResult = result;
     DEBUG_LOG("error:%d:%s\r\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));
     return handle;
 }
@@ -201,7 +231,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& probeUrl) {
     CURL* handle = curl_easy_init();
     if (!handle) return probeUrl;
     std::string found;
-    int result = SetProbeOptions(handle, probeUrl, settings);
+    int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
         result = curl_easy_perform(handle);
@@ -218,7 +248,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& probeUrl) {
 double CurlClient::GetDownloadFileLength_Str(const std::string& probeUrl) {
     CURL* handle = curl_easy_init();
     if (!handle) return -1.0;
-    int result = SetProbeOptions(handle, probeUrl, settings);
+    int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
     if (result == 0) curl_easy_perform(handle);
     curl_off_t length = -1;
@@ -233,7 +263,7 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& probeUrl) {
 int CurlClient::ProgressCallback(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
                                  curl_off_t, curl_off_t) {
     auto* client = static_cast<CurlClient*>(self);
-    if (client->abort) return 1;
+    if (client->abort || client->stop.Stopped()) return 1;
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     if (now < client->lastProgressTime + 1) return 0;
     client->lastProgressTime = now;

@@ -9,6 +9,7 @@
 
 #include "download/digest_pipe.h"
 #include "download/download_settings.h"
+#include "download/transfer_stop.h"
 
 // Receives the progress of a transfer: (owner, average speed in bytes per
 // second, reserved (always 0), percent 0..100).
@@ -20,7 +21,7 @@ using ProgressSink = void (*)(void* owner, double speed, double reserved, double
 // earlier attempt left there) and on success moves it onto the package path.
 // It never retries and reports nothing but progress; its owner decides.
 class CurlClient {
-  public:
+public:
     static constexpr int32_t CURL_RESULT_FILE_OPEN = -996;
     static constexpr int32_t CURL_RESULT_NO_HANDLE = -997;
     static constexpr int32_t CURL_RESULT_TOO_SMALL = -998;
@@ -57,11 +58,21 @@ class CurlClient {
     // file cannot be read.
     std::string PackageMd5();
 
-  private:
+    // Ends the attempt in flight from another thread; see TransferStop.
+    TransferStop& Stopper() { return stop; }
+    // Forgets what the probes learnt, for a fresh run.
+    void Forget() {
+        realUrl.clear();
+        fileLength = -1.0;
+    }
+
+private:
     static int ProgressCallback(void* client, curl_off_t downloadTotal, curl_off_t downloadNow,
                                 curl_off_t uploadTotal, curl_off_t uploadNow);
     static size_t WriteCallback(char* data, size_t size, size_t count, void* client);
     int32_t Transfer(const std::string& tempPath);
+    // 0 when the temporary file holds exactly the probed length.
+    int32_t CheckLength(const std::string& tempPath);
 
     std::string url;
     std::string filePath;
@@ -79,4 +90,6 @@ class CurlClient {
     FILE* file = nullptr;
     DigestPipe digest;        // follows the temporary file's bytes during a transfer
     std::string streamedMd5;  // the digest of the last completed package
+    int32_t probeResult = 0;  // libcurl's code of the last Head probe
+    TransferStop stop;
 };

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/debug_log.h"
 #include "download/integrity_check.h"
@@ -31,7 +30,30 @@ void CCurlDownloader::Start() {
     thread.Start([this] { dlThreadFun(); });
 }
 
+void CCurlDownloader::Stop() {
+    std::lock_guard serial(stopMutex);
+    TransferStop& stop = client.Stopper();
+    stop.Stop();
+    thread.Wait();
+    if (!filePath.empty()) {
+        if (!succeeded) ::unlink(filePath.c_str());
+        ::unlink(client.GetFilePath(true).c_str());
+    }
+    // The next run begins afresh.
+    client.Forget();
+    retried = false;
+    stop.Clear();
+}
+
+void CCurlDownloader::DiscardResumeFile() {
+    thread.Wait();
+    if (!filePath.empty()) ::unlink(client.GetFilePath(true).c_str());
+}
+
 void CCurlDownloader::Send(int32_t code, double value, std::string_view text) {
+    // A stopped run reports nothing more.
+    if (client.Stopper().Stopped()) return;
+    if (code == DL_CODE_SUCCESS) succeeded = true;
     if (callback) callback(code, value, text);
 }
 
@@ -42,6 +64,9 @@ void CCurlDownloader::OnProgress(void* owner, double speed, double, double perce
 }
 
 void CCurlDownloader::dlThreadFun() {
+    succeeded = false;
+    // A restart asked for by a run that is being stopped does not begin.
+    if (client.Stopper().Stopped()) return;
     Send(DL_CODE_START, 1.0, "");
     if (filePath.empty()) {
         Send(DL_CODE_FAIL, 1.0, "");
@@ -50,18 +75,24 @@ void CCurlDownloader::dlThreadFun() {
     int32_t result = client.Start();
     int budget = kRetryBudget;
     while (result != 0) {
+        if (client.Stopper().Stopped()) return;
         budget -= result == CURLE_PARTIAL_FILE ? 1 : 2;
         if (budget <= 0) {
             Send(DL_CODE_FAIL, result, kSource);
             return;
         }
         DEBUG_LOG("CurlDownLoader Code=%d\r\n", result);
-        std::this_thread::sleep_for(kAttemptPause);
+        if (!client.Stopper().Pause(kAttemptPause)) return;
         result = client.Start();
     }
+    if (client.Stopper().Stopped()) return;
 
     FinishVerifiedRun(GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource,
                       [this](int32_t code, double value, std::string_view text) {
+                          // A package whose digest differs is never left where it could be
+                          // run; a restart downloads it again.
+                          if (code == DL_CODE_RETRY || code == DL_CODE_FAIL)
+                              ::unlink(filePath.c_str());
                           Send(code, value, text);
                       });
 }

@@ -1,5 +1,6 @@
 #include "download/curl_options.h"
 
+#include <algorithm>
 #include <mutex>
 
 void EnsureCurlInitialised() {
@@ -14,6 +15,27 @@ int ApplyTlsSettings(CURL* curl, const DownloadSettings& settings) {
     if (!settings.caFile.empty()) {
         result |= curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
     }
+    return result;
+}
+
+int ApplyRequestLimits(CURL* curl, const DownloadSettings& settings) {
+    int result = 0;
+    result |= curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    result |= curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    result |= curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    result |= curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                               std::min(60000L, settings.StallMilliseconds()));
+    return result;
+}
+
+int ApplyProbeLimits(CURL* curl, const DownloadSettings& settings) {
+    return curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings.StallMilliseconds());
+}
+
+int ApplyStallLimit(CURL* curl, long seconds) {
+    int result = 0;
+    result |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    result |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, seconds);
     return result;
 }
 

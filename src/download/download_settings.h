@@ -12,6 +12,19 @@ struct DownloadSettings {
     bool getRealUrl = true;
     // Extra certificate authorities to trust, a PEM file; empty for the system's.
     std::string caFile;
+    // How long a request may wait for the server without progress, in
+    // seconds: a probe must be answered within this time, a body that moves
+    // less than one byte per second for this long fails. The environment
+    // variable TARVO_STALL_SECONDS (a positive number, fractions allowed)
+    // shortens it for tests.
+    double stallSeconds = kDefaultStallSeconds;
+
+    static constexpr double kDefaultStallSeconds = 60.0;
+
+    // The stall limit in whole seconds, at least 1 (libcurl's low-speed time).
+    long StallWholeSeconds() const;
+    // The stall limit in milliseconds, at least 1.
+    long StallMilliseconds() const;
 
     static DownloadSettings FromConfig();
 };

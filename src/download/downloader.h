@@ -5,10 +5,20 @@
 // EventCallback the downloader was built with. Downloaders live until the
 // process ends, so they are never deleted through this interface.
 class CDownloader {
-  public:
+public:
     virtual void Start() = 0;
 
-  protected:
+    // Ends the run in flight, if any: the attempt stops promptly (well under a
+    // second on a live transfer, also when the server stalls), the run's threads
+    // are joined, the package file and every temporary or part file of that run
+    // are removed, and no event is sent once Stop() has returned. Safe to call
+    // from any thread other than the downloader's own (not from inside its
+    // EventCallback), concurrently from several threads, and when nothing runs.
+    // A restart that a stopped run asks for from inside its events is ignored;
+    // a later Start() begins a fresh run.
+    virtual void Stop() = 0;
+
+protected:
     CDownloader() = default;
     ~CDownloader() = default;
     CDownloader(const CDownloader&) = delete;

@@ -28,7 +28,15 @@ CDownloader* Keep(T* downloader) {
     Registry& registry = Downloaders();
     std::lock_guard lock(registry.mutex);
     registry.downloaders.push_back(downloader);
-    registry.waits.push_back([downloader] { downloader->Wait(); });
+    registry.waits.push_back([downloader] {
+        if constexpr (requires { downloader->DiscardResumeFile(); }) {
+            // Waits, then drops what only a later run of this process would
+            // have resumed.
+            downloader->DiscardResumeFile();
+        } else {
+            downloader->Wait();
+        }
+    });
     return downloader;
 }
 

@@ -16,6 +16,8 @@ CDownloader* CreateDownloader(int32_t downloadType, EventCallback callback, std:
                               std::string packagePath,
                               DownloadSettings settings = DownloadSettings::FromConfig());
 
-// Waits until no downloader made by CreateDownloader is running; for
-// programs that end after the final event.
+// Waits until no downloader made by CreateDownloader is running, then
+// removes the temporary files that failed runs kept for a new attempt in this
+// process; for programs that end after the final event (a later process
+// starts its downloads afresh).
 void WaitForDownloaders();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,8 @@ constexpr auto kRangeStartGap = std::chrono::milliseconds(100);
 constexpr int64_t kMinLength = 256;
 constexpr size_t kJoinBlock = 256 * 1024;
 constexpr std::string_view kSource = "LibCurl";
+// A range that moves less than a byte per second for this long fails.
+constexpr long kRangeStallSeconds = 5;
 
 int64_t FileSize(const std::string& path) {
     struct stat status;
@@ -93,7 +96,27 @@ void CMTCurlDownloader::Start() {
     thread.Start([this] { Start_Down(); });
 }
 
+void CMTCurlDownloader::Stop() {
+    std::lock_guard serial(stopMutex);
+    stop.Stop();
+    thread.Wait();
+    if (!filePath.empty()) {
+        if (!succeeded) ::unlink(filePath.c_str());
+        deletePartFiles();
+    }
+    // The next run begins afresh.
+    realUrl.clear();
+    expectedMd5.clear();
+    fileLength = -1;
+    lastPercent = 0.0;
+    retried = false;
+    stop.Clear();
+}
+
 void CMTCurlDownloader::Send(int32_t code, double value, std::string_view text) {
+    // A stopped run reports nothing more.
+    if (stop.Stopped()) return;
+    if (code == DL_CODE_SUCCESS) succeeded = true;
     if (callback) callback(code, value, text);
 }
 
@@ -111,6 +134,9 @@ void CMTCurlDownloader::clearPartNodes() {
 }
 
 void CMTCurlDownloader::Start_Down() {
+    succeeded = false;
+    // A restart asked for by a run that is being stopped does not begin.
+    if (stop.Stopped()) return;
     Send(DL_CODE_START, 1.0, "");
     DEBUG_LOG("start download\r\n");
     if (filePath.empty()) {
@@ -122,6 +148,7 @@ void CMTCurlDownloader::Start_Down() {
 
     if (realUrl.empty() || fileLength < kMinLength) {
         if (!getRealDownloadUrl(url)) {
+            if (stop.Stopped()) return;
             Send(DL_CODE_FAIL, 0.0, kSource);
             return;
         }
@@ -162,7 +189,7 @@ void CMTCurlDownloader::Start_Down() {
         if (node->result != -1) continue;
         ++runningParts;
         rangeThreads.emplace_back(&CMTCurlDownloader::downloadThreadFun, this, node.get());
-        std::this_thread::sleep_for(kRangeStartGap);
+        stop.Pause(kRangeStartGap);
     }
     for (auto& rangeThread : rangeThreads) rangeThread.join();
     waitForFinishThreadFun();
@@ -185,7 +212,11 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     options |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     options |= ApplyTlsSettings(handle, settings);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardCallback);
-    options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
+    options |= ApplyRequestLimits(handle, settings);
+    // A server that takes the connection and never answers would otherwise
+    // hold the probe, and the installer, forever.
+    options |= ApplyProbeLimits(handle, settings);
+    options |= stop.Attach(handle);
     if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
@@ -220,13 +251,13 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode* node) {
     }
     int budget = kRetryBudget;
     int32_t result = downloadExe(node);
-    while (result != 0 && budget > 0) {
+    while (result != 0 && budget > 0 && !stop.Stopped()) {
         budget -= result == CURLE_PARTIAL_FILE ? 1 : 2;
         DEBUG_LOG("CurlDownLoader Code=%d\r\n", result);
-        std::this_thread::sleep_for(kAttemptPause);
+        if (!stop.Pause(kAttemptPause)) break;
         result = downloadExe(node);
     }
-    if (result == 0 && node->hashing && parts.size() == 2) {
+    if (result == 0 && node->hashing && parts.size() == 2 && !stop.Stopped()) {
         // The first range is done: hash the second one's part file while it
         // still grows, instead of all of it after its last byte arrived.
         node->digest.AppendFile(getPartPath(filePath, 1), fileLength - node->last - 1, true);
@@ -242,7 +273,7 @@ void CMTCurlDownloader::downloadThreadFun(DownloadPartNode* node) {
 int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     const std::string range = RangeText(node->position, node->last);
     CURL* curl = node->curl;
-    int options = 0;
+    int options = stop.Attach(curl);
     options |= curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     options |= curl_easy_setopt(curl, CURLOPT_URL, node->url.c_str());
     options |= curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
@@ -256,11 +287,10 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xferInfoCallback);
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     options |= curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    options |= curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
+    options |= ApplyRequestLimits(curl, settings);
     options |= ApplyTlsSettings(curl, settings);
     options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
-    options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
+    options |= ApplyStallLimit(curl, std::min(kRangeStallSeconds, settings.StallWholeSeconds()));
     options |= curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
     if (options != 0) return options;
 
@@ -307,12 +337,24 @@ size_t CMTCurlDownloader::headerCallback(char* data, size_t size, size_t count, 
 }
 
 // A range is only taken from a 206 answer whose Content-Range is exactly the
-// range we asked for, of a package of the length we probed. A server that
-// ignores Range would otherwise put the package's first bytes into a later
-// part.
+// range we asked for, of a package of the length we probed, or, for the range
+// that begins the package, from a 200 answer with the whole package (a server
+// that ignores Range; the answer is cut at the range's end). A 200 answer to
+// any other range would put the package's first bytes into a later part.
 bool CMTCurlDownloader::AcceptAnswer(DownloadPartNode* node) {
     long status = 0;
     curl_easy_getinfo(node->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 200 && node->first == 0 && node->contentRange.empty()) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(node->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length != -1 && length != fileLength) {
+            DEBUG_LOG("whole answer of %lld bytes for a package of %lld\r\n",
+                      static_cast<long long>(length), static_cast<long long>(fileLength));
+            return false;
+        }
+        if (node->position > 0 && !RestartRange(node)) return false;
+        return true;
+    }
     const auto range = ParseContentRange(node->contentRange);
     const bool good = status == 206 && range && range->first == node->position &&
                       range->last == node->last &&
@@ -323,6 +365,18 @@ bool CMTCurlDownloader::AcceptAnswer(DownloadPartNode* node) {
                   node->contentRange.c_str());
     }
     return good;
+}
+
+// The server answered a resumed range with the whole package: the range
+// starts over from its first byte.
+bool CMTCurlDownloader::RestartRange(DownloadPartNode* node) {
+    DEBUG_LOG("the server does not resume; range %lld starts over\r\n",
+              static_cast<long long>(node->first));
+    if (std::fflush(node->file) != 0 || ::ftruncate(::fileno(node->file), 0) != 0) return false;
+    node->position = node->first;
+    node->downloaded = 0;
+    if (node->hashing) node->digest.Begin();
+    return true;
 }
 
 size_t CMTCurlDownloader::partWriteCallback(char* data, size_t size, size_t count, void* self) {
@@ -347,6 +401,7 @@ size_t CMTCurlDownloader::partWriteCallback(char* data, size_t size, size_t coun
 int CMTCurlDownloader::xferInfoCallback(void* self, curl_off_t, curl_off_t, curl_off_t,
                                         curl_off_t) {
     auto* downloader = static_cast<CMTCurlDownloader*>(self);
+    if (downloader->stop.Stopped()) return 1;
     std::lock_guard lock(downloader->progressMutex);
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     if (now < downloader->lastProgressTime + 1) return 0;
@@ -402,6 +457,11 @@ bool CMTCurlDownloader::joinParts(std::string& md5) {
 
 void CMTCurlDownloader::waitForFinishThreadFun() {
     while (runningParts > 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (stop.Stopped()) {
+        // Stop() removes the files once the run has ended.
+        clearPartNodes();
+        return;
+    }
 
     int32_t failure = 0;
     bool failed = false;
@@ -455,7 +515,10 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         retried = true;
         Send(DL_CODE_RETRY, failure, kSource);
     } else {
+        // The run failed for good: a later run starts from zero, so nothing
+        // of this one is worth keeping.
         lastPercent = 0.0;
+        deletePartFiles();
         Send(DL_CODE_FAIL, failure, kSource);
     }
 }

@@ -12,15 +12,17 @@
 #include "download/download_settings.h"
 #include "download/downloader.h"
 #include "download/run_thread.h"
+#include "download/transfer_stop.h"
 
 // The segmented downloader: probes the final URL, the length and the digest
 // once, fetches the package as one range (below 20 MiB) or two ranges on
 // threads of their own into part files "<package>_0" and "<package>_1",
 // resumes part files from earlier runs, joins them into the package and
 // checks its MD5. Each range retries by itself within a budget; a range or
-// digest failure asks once per downloader for a complete restart.
+// digest failure asks once per downloader for a complete restart. A run that
+// fails for good removes its part files, since the next run starts from zero.
 class CMTCurlDownloader : public CDownloader {
-  public:
+public:
     static constexpr int kRetryBudget = 12;
 
     CMTCurlDownloader(EventCallback callback, std::string url, std::string filePath,
@@ -28,6 +30,7 @@ class CMTCurlDownloader : public CDownloader {
     ~CMTCurlDownloader();
 
     void Start() override;
+    void Stop() override;
 
     // Waits until no run is going on; for programs and tests that end after
     // the final event.
@@ -35,7 +38,7 @@ class CMTCurlDownloader : public CDownloader {
 
     static std::string getPartPath(const std::string& filePath, int index);
 
-  private:
+private:
     void Start_Down();
     bool getRealDownloadUrl(const std::string& probeUrl);
     void downloadThreadFun(DownloadPartNode* node);
@@ -50,6 +53,7 @@ class CMTCurlDownloader : public CDownloader {
     static size_t headerCallback(char* data, size_t size, size_t count, void* node);
     static int xferInfoCallback(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
     bool AcceptAnswer(DownloadPartNode* node);
+    bool RestartRange(DownloadPartNode* node);
 
     std::vector<std::unique_ptr<DownloadPartNode>> parts;
     EventCallback callback;
@@ -66,4 +70,8 @@ class CMTCurlDownloader : public CDownloader {
 
     DownloadSettings settings;
     std::mutex progressMutex;  // guards lastProgressTime and lastPercent during a run
+
+    TransferStop stop;
+    std::mutex stopMutex;                // one Stop() at a time
+    std::atomic<bool> succeeded{false};  // the last run delivered 1003
 };

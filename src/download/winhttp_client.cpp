@@ -85,7 +85,30 @@ const char* HttpVersionText(SoupHTTPVersion version) {
 WinHttpClient::WinHttpClient(std::string url) : requestUrl(std::move(url)) {}
 
 WinHttpClient::~WinHttpClient() {
+    Track(nullptr);
     if (session) g_object_unref(session);
+}
+
+void WinHttpClient::Cancel() {
+    std::lock_guard lock(cancelMutex_);
+    cancelled_ = true;
+    if (current_) g_cancellable_cancel(current_);
+}
+
+bool WinHttpClient::Cancelled() {
+    std::lock_guard lock(cancelMutex_);
+    return cancelled_;
+}
+
+void WinHttpClient::Track(GCancellable* cancellable) {
+    GCancellable* released = nullptr;
+    {
+        std::lock_guard lock(cancelMutex_);
+        released = current_;
+        current_ = cancellable ? G_CANCELLABLE(g_object_ref(cancellable)) : nullptr;
+        if (current_ && cancelled_) g_cancellable_cancel(current_);
+    }
+    if (released) g_object_unref(released);
 }
 
 bool WinHttpClient::OpenSession() {
@@ -164,14 +187,14 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
     RequestDeadline deadline;
     bool proxied = false;
     bool done = false;
-    for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts && !done && !Cancelled(); ++attempt) {
         SendContext context{this, &deadline, nullptr};
         GObjectPtr<GCancellable> cancellable;
         GObjectPtr<SoupMessage> message;
         GObjectPtr<GInputStream> body(Send(get ? "GET" : "POST", context, cancellable, message));
         if (!body && !context.wroteRequest) {
             // Sending failed: try the proxy the system names for this URL.
-            if (!UseSystemProxy()) continue;
+            if (Cancelled() || !UseSystemProxy()) continue;
             proxied = true;
             context = SendContext{this, &deadline, nullptr};
             body.reset(Send(get ? "GET" : "POST", context, cancellable, message));
@@ -189,6 +212,8 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
         if (!ReadBody(body.get(), cancellable.get(), deadline)) break;
         done = true;
     }
+    Track(nullptr);
+    if (!done && Cancelled()) lastErrorCode = kErrorCancelled;
     if (proxied) {
         // The proxy was for this request; connections made through it are not
         // kept for later ones, which go out directly again.
@@ -208,6 +233,7 @@ GInputStream* WinHttpClient::Send(const char* verb, WinHttpSendContext& context,
         return nullptr;
     }
     context.cancellable = cancellable.get();
+    Track(cancellable.get());
     g_signal_connect(message.get(), "network-event", G_CALLBACK(OnNetworkEvent), &context);
     g_signal_connect(message.get(), "wrote-body", G_CALLBACK(OnWroteBody), &context);
     g_signal_connect(message.get(), "accept-certificate", G_CALLBACK(OnAcceptCertificate),
@@ -363,4 +389,3 @@ uint32_t WinHttpClient::ErrorCode(const GError* error) {
             return kErrorInternal;
     }
 }
-

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,7 @@ struct WinHttpSendContext;
 // The fields mirror the client of the Windows build, so either backend can sit
 // behind the same users.
 class WinHttpClient {
-  public:
+public:
     // lastErrorCode values set by the client itself.
     static constexpr uint32_t kErrorPathNotFound = 3;       // empty URL
     static constexpr uint32_t kErrorInvalidParameter = 87;  // verb other than GET or POST
@@ -84,7 +85,16 @@ class WinHttpClient {
     // libsoup error.
     static uint32_t ErrorCode(const GError* error);
 
-  private:
+    // Ends the request in flight, from any thread: a blocked step fails at
+    // once and no further attempt is made; later requests of this client fail
+    // at once too (lastErrorCode kErrorCancelled).
+    void Cancel();
+    static constexpr uint32_t kErrorCancelled = 12017;  // the operation was cancelled
+
+private:
+    bool Cancelled();
+    // Makes `cancellable` the one Cancel() cancels (null: none).
+    void Track(GCancellable* cancellable);
     bool OpenSession();
     // One send of the request; the response stream, or null with
     // lastErrorCode set.
@@ -96,4 +106,8 @@ class WinHttpClient {
     void ReadResponseHeader(SoupMessage* message);
     // Reads the whole body into the response file or responseBody.
     bool ReadBody(GInputStream* body, GCancellable* cancellable, RequestDeadline& deadline);
+
+    std::mutex cancelMutex_;
+    bool cancelled_ = false;
+    GCancellable* current_ = nullptr;  // owned reference while a request runs
 };

@@ -32,11 +32,39 @@ void WinHttpDownloader::Start() {
     thread.Start([this] { Run(); });
 }
 
+void WinHttpDownloader::Stop() {
+    std::lock_guard serial(stopMutex);
+    {
+        std::lock_guard lock(clientMutex);
+        stopping = true;
+        if (client) client->Cancel();
+    }
+    thread.Wait();
+    if (!filePath.empty()) {
+        if (!succeeded) ::unlink(filePath.c_str());
+        ::unlink(TemporaryPath().c_str());
+    }
+    retried = false;
+    std::lock_guard lock(clientMutex);
+    stopping = false;
+}
+
+bool WinHttpDownloader::Stopping() {
+    std::lock_guard lock(clientMutex);
+    return stopping;
+}
+
 void WinHttpDownloader::Send(int32_t code, double value, std::string_view text) {
+    // A stopped run reports nothing more.
+    if (Stopping()) return;
+    if (code == DL_CODE_SUCCESS) succeeded = true;
     if (callback) callback(code, value, text);
 }
 
 void WinHttpDownloader::Run() {
+    succeeded = false;
+    // A restart asked for by a run that is being stopped does not begin.
+    if (Stopping()) return;
     Send(DL_CODE_START, 1.0, "");
     if (filePath.empty()) {
         Send(DL_CODE_FAIL, 1.0, "");
@@ -51,6 +79,10 @@ void WinHttpDownloader::Run() {
 
     FinishVerifiedRun(GetUrlMd5(finalUrl), GetFileMd5(filePath), retried, kSource,
                       [this](int32_t code, double value, std::string_view text) {
+                          // A package whose digest differs is never left where it could be
+                          // run; a restart downloads it again.
+                          if (code == DL_CODE_RETRY || code == DL_CODE_FAIL)
+                              ::unlink(filePath.c_str());
                           Send(code, value, text);
                       });
 }
@@ -64,6 +96,23 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     client.responseFilePath = temporary;
     client.ignoreCertificateErrors = settings.insecureTls;
     client.caFile = settings.caFile;
+    // No step waits longer than the stall limit for the server.
+    const auto limit = static_cast<unsigned>(settings.StallMilliseconds());
+    client.connectTimeout = std::min(client.connectTimeout, limit);
+    client.sendTimeout = std::min(client.sendTimeout, limit);
+    client.receiveTimeout = std::min(client.receiveTimeout, limit);
+    {
+        std::lock_guard lock(clientMutex);
+        this->client = &client;
+        if (stopping) client.Cancel();
+    }
+    struct Untrack {
+        WinHttpDownloader* owner;
+        ~Untrack() {
+            std::lock_guard lock(owner->clientMutex);
+            owner->client = nullptr;
+        }
+    } untrack{this};
     double reported = 0.0;
     client.onBodyProgress = [&](uint64_t bytes) {
         // The body of an error page is no progress of the package.

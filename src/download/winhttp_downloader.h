@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -7,6 +9,8 @@
 #include "download/download_settings.h"
 #include "download/downloader.h"
 #include "download/run_thread.h"
+
+class WinHttpClient;
 
 // The downloader on the system's HTTP stack: each run makes one GET through a
 // new WinHttpClient into a fresh temporary file, which replaces the package
@@ -16,12 +20,13 @@
 // the end; the package's MD5 is checked against the final URL's digest folder,
 // with one restart per downloader for a mismatch.
 class WinHttpDownloader : public CDownloader {
-  public:
+public:
     WinHttpDownloader(EventCallback callback, std::string url, std::string filePath,
                       DownloadSettings settings = DownloadSettings::FromConfig());
     ~WinHttpDownloader();
 
     void Start() override;
+    void Stop() override;
 
     // Waits until no run is going on; for programs and tests that end after
     // the final event.
@@ -30,12 +35,13 @@ class WinHttpDownloader : public CDownloader {
     // The file the body is written to before it becomes the package.
     std::string TemporaryPath() const { return filePath + ".part"; }
 
-  private:
+private:
     void Run();
     // Downloads into the package file. On failure, `failure` is the event
     // value: the HTTP status of an error page, else the client's error.
     bool Download(double& failure, std::string& finalUrl);
     void Send(int32_t code, double value, std::string_view text);
+    bool Stopping();
 
     EventCallback callback;
     std::string filePath;
@@ -43,4 +49,10 @@ class WinHttpDownloader : public CDownloader {
     DownloadSettings settings;
     RunThread thread;
     bool retried = false;
+
+    std::mutex stopMutex;    // one Stop() at a time
+    std::mutex clientMutex;  // guards stopping and client
+    bool stopping = false;
+    WinHttpClient* client = nullptr;     // the request in flight
+    std::atomic<bool> succeeded{false};  // the last run delivered 1003
 };

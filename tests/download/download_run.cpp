@@ -3,22 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
 DownloadRun RunDownload(int type, const std::string& url, const std::filesystem::path& output,
-                        std::vector<std::string> extraOptions) {
-    static int runs = 0;
+                        std::vector<std::string> extraOptions,
+                        std::map<std::string, std::string> environment) {
+    static std::atomic<int> runs{0};  // tests may run downloads side by side
     const auto logFile = testsupport::NewFolder("run" + std::to_string(++runs)) / "debug.log";
     std::vector<std::string> argv = {VANTYX_BINARY_DIR "/tools/vantyx-download/vantyx-download",
                                      "--type", std::to_string(type)};
     argv.insert(argv.end(), extraOptions.begin(), extraOptions.end());
     argv.push_back(url);
     argv.push_back(output.string());
-    const auto result = testsupport::RunProcess(
-        argv, testsupport::WithEnvironment({{"TARVO_DEBUG_OUTPUT", logFile.string()}}));
+    environment["TARVO_DEBUG_OUTPUT"] = logFile.string();
+    const auto result = testsupport::RunProcess(argv, testsupport::WithEnvironment(environment));
 
     DownloadRun run;
     run.exitCode = result.exitCode;

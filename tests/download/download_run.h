@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@ struct DownloadRun {
     std::string err;
 };
 
+// `environment` is added to the tool's (TARVO_STALL_SECONDS, for example).
 DownloadRun RunDownload(int type, const std::string& url, const std::filesystem::path& output,
-                        std::vector<std::string> extraOptions = {});
+                        std::vector<std::string> extraOptions = {},
+                        std::map<std::string, std::string> environment = {});
 
 // How many lines of a text contain `needle`.
 int CountLines(const std::string& text, const std::string& needle);

@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "download/curl_downloader.h"
+#include "download/download_run.h"
+#include "download/downloader_factory.h"
 #include "download/integrity_check.h"
 #include "download/mt_curl_downloader.h"
 #include "support/download_service.h"
@@ -25,7 +27,7 @@ namespace {
 
 // Collects events and restarts the downloader on 1005.
 class Orchestrator {
-  public:
+public:
     EventCallback Callback() {
         return [this](int32_t code, double value, std::string_view text) {
             {
@@ -52,8 +54,14 @@ class Orchestrator {
         std::lock_guard lock(mutex_);
         return events_;
     }
+    // Forgets the events, for a new attempt.
+    void Again() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+        done_ = false;
+    }
 
-  private:
+private:
     CDownloader* downloader_ = nullptr;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -122,4 +130,36 @@ TEST(InProcessDownloadTest, AnEmptyPackagePathFailsAtOnce) {
     }
     fs::current_path(previous);
     for (const char* name : {".part", "_0", "_1"}) EXPECT_TRUE(fs::exists(folder / name)) << name;
+}
+
+// A single-stream run that fails for good keeps its temporary file, and the
+// user's new attempt in the same process really resumes it; once the program
+// ends (WaitForDownloaders), nothing is left.
+TEST(InProcessDownloadTest, ANewAttemptResumesWhatAFailedRunKept) {
+    const fs::path package = testsupport::NewFolder("pkg") / "setup.exe";
+    MakePackage(package, 1048576 + 3);
+    // The first body request is cut at 300000 bytes; the next six fail with
+    // 503, which spends the first run's budget; later ones are served.
+    DownloadService service(
+        package, {"--drop-after", "300000", "--status", "503", "--status-get-only", "--status-skip",
+                  "1", "--status-times", "6", "--folder", "downloads"});
+    const fs::path output = testsupport::NewFolder("out") / "p.exe";
+
+    Orchestrator orchestrator;
+    CDownloader* downloader =
+        CreateDownloader(1, orchestrator.Callback(), service.Url(), output.string());
+    orchestrator.Run(downloader);
+    EXPECT_EQ(orchestrator.Events().back(), "1004 22 LibCurl");
+    EXPECT_THAT(FileNames(output.parent_path()), ElementsAre("p.exe.part"));
+
+    orchestrator.Again();
+    orchestrator.Run(downloader);
+    EXPECT_EQ(orchestrator.Events().back(), "1003 0 LibCurl");
+    const auto gets = service.Requests("GET");
+    ASSERT_EQ(gets.size(), 8u);
+    EXPECT_NE(gets.back().find(" bytes=300000- "), std::string::npos) << gets.back();
+    EXPECT_EQ(GetFileMd5(output.string()), GetFileMd5(package.string()));
+
+    WaitForDownloaders();
+    EXPECT_THAT(FileNames(output.parent_path()), ElementsAre("p.exe"));
 }

@@ -12,7 +12,8 @@ command line, so that a test can script a misbehaving server:
   --stall-after N --stall-times K stop sending after N body bytes and keep the
                                   connection open, for the first K requests
   --status CODE --status-times K  answer body requests with CODE (K times,
-                                  0 = always); --status-get-only spares HEAD
+                                  0 = always); --status-get-only spares HEAD;
+                                  --status-skip N spares the first N of them
   --ignore-range                  answer ranged requests with the whole body
   --fault-from OFFSET             drop and stall only requests whose range
                                   begins at OFFSET or later
@@ -20,6 +21,24 @@ command line, so that a test can script a misbehaving server:
   --rate BYTES                    send at most BYTES per second per request
   --gzip                          compress the body when the client accepts it
   --no-length                     HEAD without Content-Length
+  --drop-random SEED              with --drop-times: close each faulty body
+                                  request at a random offset (seeded)
+  --stall-before-status           read a request and never answer it, for the
+                                  first --stall-status-times K requests
+                                  (0 = always), the redirect included
+  --length-lie MODE               Content-Length of HEAD and GET: "longer"
+                                  (1000 more than the body, which then ends
+                                  by closing), "shorter" (the package served
+                                  as if it ended 1000 bytes early), "none" (no
+                                  length, the body ends by closing)
+  --get-no-length                 GET answers carry no Content-Length and end
+                                  by closing (a drop then looks like the end)
+  --bad-content-range             answer ranges with a Content-Range one byte
+                                  off the bytes sent
+  --redirect-loop                 /software/ID redirects to itself
+  --redirect-to URL               /software/ID redirects to URL
+  --html-error                    answer the package with status 200 and an
+                                  HTML error page
 
 The port it listens on is written to --port-file (and printed as the first
 line of standard output). Every request is appended to --log-file as
@@ -31,6 +50,7 @@ import gzip
 import hashlib
 import http.server
 import os
+import random
 import socket
 import ssl
 import sys
@@ -107,12 +127,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_request(self, head):
         self.record()
+        opts = self.server.options
+        if opts.stall_before_status and self.server.faults["stall_status"].take():
+            self.stall()
+            return
         path = self.path.split("?", 1)[0]
         parts = [p for p in path.split("/") if p]
         packages = self.server.packages
         if len(parts) == 2 and parts[0] == "software" and parts[1] in packages:
             package = packages[parts[1]]
             location = "%s/%s/%s" % (self.base_url(), package.folder, package.name)
+            if opts.redirect_loop:
+                location = self.base_url() + self.path
+            elif opts.redirect_to:
+                location = opts.redirect_to
             self.send_response(302)
             self.send_header("Location", location)
             self.send_header("Content-Length", "0")
@@ -136,18 +164,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def serve_package(self, package, head):
         opts = self.server.options
         faults = self.server.faults
-        if opts.status and (not head or not opts.status_get_only) and faults["status"].take():
+        if (
+            opts.status
+            and (not head or not opts.status_get_only)
+            and not self.server.spare_status()
+            and faults["status"].take()
+        ):
             self.send_error_body(opts.status)
             return
+        if opts.html_error:
+            page = HTML_ERROR_PAGE
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            if not head:
+                self.wfile.write(page)
+            return
 
-        start, end = 0, package.size - 1
+        # A server that lies with a shorter length serves a package cut short.
+        size = package.size - 1000 if opts.length_lie == "shorter" else package.size
+        start, end = 0, size - 1
         ranged = False
         wanted = self.headers.get("Range")
         if wanted and not opts.ignore_range:
-            parsed = parse_range(wanted, package.size)
+            parsed = parse_range(wanted, size)
             if parsed is None:
                 self.send_response(416)
-                self.send_header("Content-Range", "bytes */%d" % package.size)
+                self.send_header("Content-Range", "bytes */%d" % size)
                 self.send_header("Content-Length", "0")
                 self.end_headers()
                 return
@@ -164,15 +208,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = None
             length = end - start + 1
 
+        announced = length
+        ends_by_closing = False
+        if opts.length_lie == "longer":
+            announced = length + 1000
+            ends_by_closing = True
+        elif opts.length_lie == "none":
+            announced = None
+            ends_by_closing = True
+        elif opts.get_no_length and not head:
+            announced = None
+            ends_by_closing = True
+        if head and opts.no_length:
+            announced = None
+
         self.send_response(206 if ranged else 200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Accept-Ranges", "bytes")
         if compress:
             self.send_header("Content-Encoding", "gzip")
         if ranged:
-            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, package.size))
-        if not (head and opts.no_length):
-            self.send_header("Content-Length", str(length))
+            shift = 1 if opts.bad_content_range else 0
+            self.send_header(
+                "Content-Range", "bytes %d-%d/%d" % (start + shift, end + shift, size)
+            )
+        if announced is not None:
+            self.send_header("Content-Length", str(announced))
+        if ends_by_closing and not head:
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         if head:
             return
@@ -181,10 +245,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         drop_at = None
         if targeted and opts.drop_after is not None and faults["drop"].take():
             drop_at = opts.drop_after
+        elif targeted and opts.drop_random is not None and length > 1 and faults["drop"].take():
+            with self.server.random_lock:
+                drop_at = self.server.random.randint(1, length - 1)
         stall_at = None
         if targeted and opts.stall_after is not None and faults["stall"].take():
             stall_at = opts.stall_after
         self.send_body(package, start, length, body, drop_at, stall_at)
+        if ends_by_closing:
+            self.wfile.flush()
+            self.close_connection = True
 
     def send_body(self, package, start, length, body, drop_at, stall_at):
         opts = self.server.options
@@ -245,6 +315,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
 
 
+HTML_ERROR_PAGE = (
+    b"<!DOCTYPE html>\n<html><head><title>Service unavailable</title></head>\n"
+    b"<body><h1>Service unavailable</h1><p>The download service is busy. "
+    b"Please try again later.</p>" + b"<!-- padding -->" * 20 + b"</body></html>\n"
+)
+
+
 def parse_range(text, size):
     if not text.startswith("bytes=") or "," in text:
         return None
@@ -268,6 +345,14 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def spare_status(self):
+        """Whether this request is one that --status-skip spares."""
+        with self.log_lock:
+            if self.status_spared < self.options.status_skip:
+                self.status_spared += 1
+                return True
+            return False
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -288,10 +373,20 @@ def main():
     parser.add_argument("--status", type=int)
     parser.add_argument("--status-times", type=int, default=0)
     parser.add_argument("--status-get-only", action="store_true")
+    parser.add_argument("--status-skip", type=int, default=0)
     parser.add_argument("--ignore-range", action="store_true")
     parser.add_argument("--rate", type=int)
     parser.add_argument("--gzip", action="store_true")
     parser.add_argument("--no-length", action="store_true")
+    parser.add_argument("--drop-random", type=int)
+    parser.add_argument("--stall-before-status", action="store_true")
+    parser.add_argument("--stall-status-times", type=int, default=0)
+    parser.add_argument("--length-lie", choices=["longer", "shorter", "none"])
+    parser.add_argument("--get-no-length", action="store_true")
+    parser.add_argument("--bad-content-range", action="store_true")
+    parser.add_argument("--redirect-loop", action="store_true")
+    parser.add_argument("--redirect-to")
+    parser.add_argument("--html-error", action="store_true")
     options = parser.parse_args()
 
     if not (options.bind.startswith("127.") or options.bind == "::1"):
@@ -308,11 +403,15 @@ def main():
     server.options = options
     server.packages = packages
     server.log_lock = threading.Lock()
+    server.status_spared = 0
     server.faults = {
         "drop": Budget(options.drop_times),
         "stall": Budget(options.stall_times),
         "status": Budget(options.status_times),
+        "stall_status": Budget(options.stall_status_times),
     }
+    server.random = random.Random(options.drop_random)
+    server.random_lock = threading.Lock()
     server.tls = bool(options.tls_cert)
     if server.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
