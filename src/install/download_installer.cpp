@@ -8,6 +8,7 @@
 #include "app/debug_log.h"
 #include "app/directories.h"
 #include "app/installer_config.h"
+#include "download/downloader.h"
 #include "download/downloader_factory.h"
 #include "install/find_process.h"
 #include "install/installer.h"
@@ -277,7 +278,9 @@ void CDownloadInstaller::AbandonAfterFailedRemoval() {
 
 // The download of a chain that ended without it stops; its files go with it.
 void CDownloadInstaller::StopDownload() {
+    if (m_pDownloader == nullptr) return;
     DEBUG_LOG("stopping the download");
+    m_pDownloader->Stop();
 }
 
 void CDownloadInstaller::DeletePackageFiles() {

@@ -39,8 +39,8 @@ public:
 
     CDownloadInstaller(EventCallback callback, std::string url, std::string uninstExePath,
                        std::string installDir, bool isCreateDS, bool isCreateQS, bool isAdminAct);
-    // Gives up an update-mode wait and waits for a running package or
-    // removal; a running download is left to end with the process.
+    // Stops a download in flight (its files go with it), gives up an
+    // update-mode wait, and waits for a running package or removal.
     ~CDownloadInstaller();
     CDownloadInstaller(const CDownloadInstaller&) = delete;
     CDownloadInstaller& operator=(const CDownloadInstaller&) = delete;
@@ -73,8 +73,7 @@ private:
     enum Phase : int32_t { kPhaseIdle, kPhaseRemoving, kPhaseDownloading, kPhaseInstalling };
 
     void StartRemoval(bool waitForProduct);
-    // Ends the chain after a failed removal: a download it had begun will
-    // not lead to the package.
+    // Ends the chain after a failed removal: a download it had begun stops.
     void AbandonAfterFailedRemoval();
     void StopDownload();
     void OnDownloadEvent(int32_t code, double value, std::string_view text);

@@ -168,4 +168,24 @@ TEST_F(DownloadInstallerTest, AnUpdateModeWaitEndsWithTheOrchestrator) {
     EXPECT_TRUE(recorder_.Codes().empty());
 }
 
+TEST_F(DownloadInstallerTest, ARemovalThatFailsLateStopsTheDownloadItStarted) {
+    testsupport::DownloadService slow(package_, {"--rate", "300000"});
+    // Reports success, which starts the download, then an error.
+    const fs::path uninstaller =
+        Script(root_ / "old" / "uninst.ep", "echo 'State=Success'\nsleep 1\necho 'Error=busy'");
+    {
+        CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
+        Start(orchestrator, slow.Url(), uninstaller);
+        ASSERT_TRUE(recorder_.WaitFor({UNIST_CODE_ERROR}));
+        EXPECT_FALSE(orchestrator.IsRunning());
+        // The download stopped before the error was passed on: nothing follows it.
+        const auto codes = recorder_.Codes();
+        EXPECT_EQ(codes.back(), UNIST_CODE_ERROR);
+        EXPECT_LT(PositionOf(UNIST_CODE_SUCCESS), PositionOf(DL_CODE_START));
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), DL_CODE_SUCCESS), 0);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), IST_CODE_START), 0);
+    }
+    EXPECT_TRUE(fs::is_empty(folder_)) << "files of the stopped download were left";
+}
+
 }  // namespace

@@ -217,6 +217,20 @@ TEST_F(UnattendedInstallTest, AFailedRemovalStopsTheInstallation) {
     EXPECT_FALSE(fs::exists(other / "zoviruzarivodo.exe"));
 }
 
+TEST_F(UnattendedInstallTest, ARemovalThatFailsLateLeavesNothingOfTheDownload) {
+    DownloadService service(VANTYX_DEMO_PACKAGE);
+    ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string()}).exitCode, 0);
+    WriteFile(folder_ / "uninst.ep",
+              "#!/bin/sh\necho 'State=Success'\nsleep 1\necho 'Error=文件被占用'\n");
+
+    DownloadService slow(VANTYX_DEMO_PACKAGE, {"--rate", "100000"});
+    const fs::path other = root_ / "Other";
+    const auto result = Install(slow.Url(), {"-installdir=" + other.string()});
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.err.find("文件被占用"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(other)) << "files of the stopped download were left";
+}
+
 TEST_F(UnattendedInstallTest, ASecondCopyLeavesAtOnce) {
     DownloadService slow(VANTYX_DEMO_PACKAGE, {"--rate", "400000"});
     BackgroundProcess first({VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + slow.Url(),
