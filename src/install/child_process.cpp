@@ -13,7 +13,7 @@ ChildProcess::ChildProcess() = default;
 
 ChildProcess::~ChildProcess() {
     Close();
-    if (m_ProcessId != 0 && !m_Exit) Wait();
+    Wait();
 }
 
 void ChildProcess::Start(const std::string& commandLine) {
@@ -94,8 +94,17 @@ std::optional<platform::ProcessExit> ChildProcess::ExitStatus() {
 }
 
 platform::ProcessExit ChildProcess::Wait() {
-    if (!m_Exit && m_ProcessId != 0) m_Exit = platform::WaitProcessExit(m_ProcessId);
+    if (m_ProcessId != 0 && !m_Reaped) {
+        const platform::ProcessExit exit = platform::WaitProcessExit(m_ProcessId);
+        m_Reaped = true;
+        if (!m_Exit) m_Exit = exit;
+    }
     return m_Exit.value_or(platform::ProcessExit{});
+}
+
+void ChildProcess::SignalGroup(int signal) {
+    // Once reaped, the id may name a stranger's group.
+    if (m_ProcessId != 0 && !m_Reaped) platform::SignalProcessGroup(m_ProcessId, signal);
 }
 
 void ChildProcess::Close() {

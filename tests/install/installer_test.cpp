@@ -139,7 +139,7 @@ TEST(InstallerParse, EncodeChoosesTheCodePage) {
 
 // Runs the stand-in package with the given steps to its end.
 class InstallerRun : public ::testing::Test {
-  protected:
+protected:
     std::vector<RecordedEvent> RunPackage(const std::string& steps,
                                           const std::string& installDir = "/target dir") {
         const std::filesystem::path folder = testsupport::NewFolder("package dir");
@@ -244,10 +244,13 @@ TEST_F(InstallerRun, EncodeSwitchesTheFollowingChunks) {
                                                   {IST_CODE_SUCCESS, 1, ""}}));
 }
 
-TEST_F(InstallerRun, AnUndecodableChunkIsEmptyText) {
+TEST_F(InstallerRun, UndecodableBytesCostOnlyThemselves) {
     EXPECT_EQ(RunPackage("out Message=\\377\\376\\n\npause\nout Message=ok\\n"),
-              (std::vector<RecordedEvent>{
-                  kStart, kProgress0, {IST_INFO_MESSAGE, 0, "ok"}, {IST_CODE_SUCCESS, 1, ""}}));
+              (std::vector<RecordedEvent>{kStart,
+                                          kProgress0,
+                                          {IST_INFO_MESSAGE, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                          {IST_INFO_MESSAGE, 0, "ok"},
+                                          {IST_CODE_SUCCESS, 1, ""}}));
 }
 
 TEST_F(InstallerRun, PackageGetsItsArgumentsAndIsMadeExecutable) {
