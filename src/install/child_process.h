@@ -29,13 +29,14 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts a command text: the arguments are split by the Windows rules, the
-    // first naming the program. Throws Utils::Exception when it cannot start.
+    // Starts a command text: the first token names the program, the rest
+    // becomes its arguments as ChildArguments reads them. Throws
+    // Utils::Exception when it cannot start.
     void Start(const std::string& commandLine);
 
     // Starts the program at a path with the arguments of a command text that
-    // follows it. The path is used as it is, blanks and all, so it is never
-    // split apart.
+    // follows it (read by ChildArguments). The path is used as it is, blanks
+    // and all, so it is never split apart.
     void Start(const std::string& program, const std::string& arguments);
 
     // Waits at most timeoutMs (0: only looks) for standard output and takes at

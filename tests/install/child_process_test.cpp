@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "install/child_arguments.h"
 #include "install/child_output_loop.h"
 #include "install/find_process.h"
 #include "install/utils_exception.h"
@@ -110,6 +111,23 @@ TEST(ChildProcess, AProgramPathWithBlanksIsNotSplit) {
     EXPECT_EQ(RunToEnd(child).out, "[one][two three][fo\"ur]");
     EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
+}
+
+TEST(ChildArguments, TheLastFolderSwitchTakesTheRestAsItIs) {
+    using Args = std::vector<std::string>;
+    const std::pair<std::string, Args> cases[] = {
+        {" /S -instdir=\"/a  b\" /D=/a  b", {"/S", "-instdir=/a  b", "/D=/a  b"}},
+        {" /S -console=show _?=/opt/old  dir ", {"/S", "-console=show", "_?=/opt/old  dir "}},
+        {" /D=\"/q\" \\\"x\\", {"/D=\"/q\" \\\"x\\"}},
+        {" /D=/first /D=/second", {"/D=/first", "/D=/second"}},
+        {" -a=\"x /D=y\" z", {"-a=x /D=y", "z"}},  // inside quotes: no switch
+        {" a/D=x  _?b", {"a/D=x", "_?b"}},
+        {" /S /D=", {"/S", "/D="}},
+        {"/D=x  y", {"/D=x  y"}},
+        {" /S  \"a b\"", {"/S", "a b"}},
+        {"", {}},
+    };
+    for (const auto& [text, arguments] : cases) EXPECT_EQ(ChildArguments(text), arguments) << text;
 }
 
 TEST(ChildProcess, AProgramThatCannotStartThrows) {

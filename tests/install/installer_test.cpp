@@ -254,14 +254,14 @@ TEST_F(InstallerRun, UndecodableBytesCostOnlyThemselves) {
 }
 
 TEST_F(InstallerRun, PackageGetsItsArgumentsAndIsMadeExecutable) {
-    const std::string longFolder = "/install root/" + std::string(1200, 'x');
+    // Runs of blanks reach the package whole through "/D=".
+    const std::string longFolder = "/install  root /" + std::string(1200, 'x') + "  ";
     EXPECT_EQ(RunPackage("out State=Success\\n", longFolder).back(),
               (RecordedEvent{IST_CODE_SUCCESS, 0, ""}));
     EXPECT_EQ(Arguments(),
               (std::vector<std::string>{"/S", "-console=show", "-version=1.0.0", "-adminact=true",
                                         "-authorizationact=true", "-dsc=true", "-ssc=false",
-                                        "-instdir=" + longFolder, "/D=/install",
-                                        "root/" + longFolder.substr(14)}));
+                                        "-instdir=" + longFolder, "/D=" + longFolder}));
 }
 
 TEST(InstallerStart, AMissingPackageCannotBeStarted) {
