@@ -1,8 +1,12 @@
 #include "install/child_output_loop.h"
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 
+#include "app/debug_log.h"
+#include "install/status_line_reader.h"
 #include "install/utils_exception.h"
 
 namespace {
@@ -10,11 +14,43 @@ namespace {
 constexpr int kPollIntervalMs = 100;
 // How much output left behind by an ended child is still read at most.
 constexpr size_t kLeftoverLimit = 1024 * 1024;
-}  // namespace
+// How long a child asked to end has before it is killed.
+constexpr std::chrono::seconds kKillGrace{2};
 
-std::string_view UpToNul(std::string_view chunk) {
-    return chunk.substr(0, chunk.find('\0'));
-}
+using Clock = std::chrono::steady_clock;
+
+// Makes a child that outstays its time end: first asked, then killed.
+class LingerWatch {
+public:
+    explicit LingerWatch(std::chrono::milliseconds limit) : limit_(limit) {}
+
+    void VerdictSeen() {
+        if (seen_) return;
+        seen_ = true;
+        verdictAt_ = Clock::now();
+    }
+
+    void Check(ChildProcess& child) {
+        if (!seen_) return;
+        const Clock::duration since = Clock::now() - verdictAt_;
+        if (stage_ == 0 && since >= limit_) {
+            DEBUG_LOG("process %d still runs after its final line: ending it", child.Id());
+            child.SignalGroup(SIGTERM);
+            stage_ = 1;
+        } else if (stage_ == 1 && since >= limit_ + kKillGrace) {
+            child.SignalGroup(SIGKILL);
+            stage_ = 2;
+        }
+    }
+
+private:
+    std::chrono::milliseconds limit_;
+    bool seen_ = false;
+    Clock::time_point verdictAt_;
+    int stage_ = 0;
+};
+
+}  // namespace
 
 platform::ProcessExit FollowChildOutput(ChildProcess& child,
                                         const std::function<void(std::string_view)>& onChunk) {
@@ -32,9 +68,47 @@ platform::ProcessExit FollowChildOutput(ChildProcess& child,
     return child.Wait();
 }
 
-std::optional<platform::ProcessExit> RunChildProcess(
+platform::ProcessExit FollowChildStatus(ChildProcess& child,
+                                        const std::function<unsigned()>& codePage,
+                                        const std::function<bool(std::string_view)>& onText,
+                                        std::chrono::milliseconds lingerLimit) {
+    StatusLineReader lines;
+    LingerWatch linger(lingerLimit);
+    const auto hand = [&](const std::string& text) {
+        if (!text.empty() && onText(text)) linger.VerdictSeen();
+    };
+
+    std::string chunk;
+    while (!child.ExitStatus()) {
+        switch (child.ReadOutput(chunk, kPollIntervalMs)) {
+            case ChildProcess::Output::Chunk:
+                hand(lines.Take(chunk, codePage()));
+                break;
+            case ChildProcess::Output::Idle:
+                hand(lines.Flush(codePage(), false));
+                break;
+            case ChildProcess::Output::Ended:
+                hand(lines.Flush(codePage(), true));
+                break;
+        }
+        linger.Check(child);
+    }
+    size_t leftover = 0;
+    while (leftover < kLeftoverLimit && child.ReadOutput(chunk, 0) == ChildProcess::Output::Chunk) {
+        leftover += chunk.size();
+        hand(lines.Take(chunk, codePage()));
+    }
+    hand(lines.Flush(codePage(), true));
+
+    const std::optional<platform::ProcessExit> exit = child.ExitStatus();
+    if (exit && exit->signalled) child.SignalGroup(SIGKILL);
+    return child.Wait();
+}
+
+std::optional<platform::ProcessExit> RunStatusChild(
     const std::string& program, const std::string& arguments,
-    const std::function<void(std::string_view)>& onChunk) {
+    const std::function<unsigned()>& codePage, const std::function<bool(std::string_view)>& onText,
+    std::chrono::milliseconds lingerLimit) {
     std::unique_ptr<ChildProcess> child;
     try {
         child = std::make_unique<ChildProcess>();
@@ -42,7 +116,7 @@ std::optional<platform::ProcessExit> RunChildProcess(
     } catch (const Utils::Exception&) {
         return std::nullopt;
     }
-    const platform::ProcessExit exit = FollowChildOutput(*child, onChunk);
+    const platform::ProcessExit exit = FollowChildStatus(*child, codePage, onText, lingerLimit);
     child->Close();
     return exit;
 }

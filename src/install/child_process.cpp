@@ -1,7 +1,9 @@
 #include "install/child_process.h"
 
-#include "app/command_line_split.h"
+#include <algorithm>
+
 #include "app/debug_log.h"
+#include "install/child_arguments.h"
 #include "install/utils_exception.h"
 
 namespace {
@@ -13,19 +15,31 @@ ChildProcess::ChildProcess() = default;
 
 ChildProcess::~ChildProcess() {
     Close();
-    if (m_ProcessId != 0 && !m_Exit) Wait();
+    Wait();
 }
 
 void ChildProcess::Start(const std::string& commandLine) {
     m_CommandLine = commandLine;
-    Spawn(SplitCommandLine(commandLine));
+    // The program: quoted up to the next quote, or up to the next blank.
+    size_t end = 0;
+    std::string program;
+    if (!commandLine.empty() && commandLine.front() == '"') {
+        end = commandLine.find('"', 1);
+        program = commandLine.substr(1, end == std::string::npos ? end : end - 1);
+        end = end == std::string::npos ? commandLine.size() : end + 1;
+    } else {
+        end = std::min(commandLine.find_first_of(" \t"), commandLine.size());
+        program = commandLine.substr(0, end);
+    }
+    std::vector<std::string> argv = ChildArguments(std::string_view(commandLine).substr(end));
+    argv.insert(argv.begin(), program);
+    Spawn(std::move(argv));
 }
 
 void ChildProcess::Start(const std::string& program, const std::string& arguments) {
     m_CommandLine = program + arguments;
-    // A stand-in first token lets the splitter read the rest as arguments.
-    std::vector<std::string> argv = SplitCommandLine("_" + arguments);
-    argv.front() = program;
+    std::vector<std::string> argv = ChildArguments(arguments);
+    argv.insert(argv.begin(), program);
     Spawn(std::move(argv));
 }
 
@@ -94,8 +108,17 @@ std::optional<platform::ProcessExit> ChildProcess::ExitStatus() {
 }
 
 platform::ProcessExit ChildProcess::Wait() {
-    if (!m_Exit && m_ProcessId != 0) m_Exit = platform::WaitProcessExit(m_ProcessId);
+    if (m_ProcessId != 0 && !m_Reaped) {
+        const platform::ProcessExit exit = platform::WaitProcessExit(m_ProcessId);
+        m_Reaped = true;
+        if (!m_Exit) m_Exit = exit;
+    }
     return m_Exit.value_or(platform::ProcessExit{});
+}
+
+void ChildProcess::SignalGroup(int signal) {
+    // Once reaped, the id may name a stranger's group.
+    if (m_ProcessId != 0 && !m_Reaped) platform::SignalProcessGroup(m_ProcessId, signal);
 }
 
 void ChildProcess::Close() {

@@ -11,7 +11,7 @@
 // is drained on the way, so a child that writes much there never blocks),
 // watches for the end and closes everything. One thread uses an object.
 class ChildProcess {
-  public:
+public:
     // The most bytes one chunk of standard output holds.
     static constexpr size_t kChunkSize = 1024;
 
@@ -29,13 +29,14 @@ class ChildProcess {
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts a command text: the arguments are split by the Windows rules, the
-    // first naming the program. Throws Utils::Exception when it cannot start.
+    // Starts a command text: the first token names the program, the rest
+    // becomes its arguments as ChildArguments reads them. Throws
+    // Utils::Exception when it cannot start.
     void Start(const std::string& commandLine);
 
     // Starts the program at a path with the arguments of a command text that
-    // follows it. The path is used as it is, blanks and all, so it is never
-    // split apart.
+    // follows it (read by ChildArguments). The path is used as it is, blanks
+    // and all, so it is never split apart.
     void Start(const std::string& program, const std::string& arguments);
 
     // Waits at most timeoutMs (0: only looks) for standard output and takes at
@@ -43,11 +44,16 @@ class ChildProcess {
     // meanwhile is read and dropped.
     Output ReadOutput(std::string& chunk, int timeoutMs);
 
-    // How the child ended; nullopt while it runs.
+    // How the child ended; nullopt while it runs. An ended child stays
+    // unreaped until Wait, so its process group can still be signalled.
     std::optional<platform::ProcessExit> ExitStatus();
 
-    // Waits without time limit for the child to end.
+    // Waits without time limit for the child to end, and reaps it.
     platform::ProcessExit Wait();
+
+    // Signals the child and everything in its process group (what it started
+    // and did not move elsewhere). Does nothing once the child is reaped.
+    void SignalGroup(int signal);
 
     // Closes the parent's ends of the three pipes. The child's standard input
     // sees its end only now.
@@ -60,11 +66,12 @@ class ChildProcess {
     AnonymousPipe m_OutputPipe;
     AnonymousPipe m_InputPipe;
 
-  private:
+private:
     void Spawn(std::vector<std::string> argv);
     void DrainError();
 
     std::string m_CommandLine;
     platform::ProcessId m_ProcessId = 0;
     std::optional<platform::ProcessExit> m_Exit;
+    bool m_Reaped = false;
 };

@@ -7,7 +7,9 @@ namespace Utils {
 platform::ProcessId FindProcess(const std::string& executableName) {
     if (executableName.empty()) return 0;
     for (const platform::RunningProcess& process : platform::ListProcesses()) {
-        if (process.executableName == executableName) return process.id;
+        if (process.executableName == executableName || process.scriptName == executableName) {
+            return process.id;
+        }
     }
     return 0;
 }

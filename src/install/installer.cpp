@@ -74,7 +74,8 @@ CInstaller::CInstaller(EventCallback callback, std::string packagePath, std::str
       m_InstallDir(std::move(installDir)),
       m_IsCreateQS(isCreateQS),
       m_IsCreateDS(isCreateDS),
-      m_IsAdminAct(isAdminAct) {}
+      m_IsAdminAct(isAdminAct),
+      m_LingerLimit(kDefaultLingerLimit) {}
 
 CInstaller::~CInstaller() {
     m_Thread.reset();
@@ -120,15 +121,17 @@ int CInstaller::Run() {
     DEBUG_LOG("%s", m_CommandLine.c_str());
 
     int result = 0;
-    // Once a chunk has brought the final line the rest is only drained, so
-    // that the package never blocks on a full pipe.
-    const auto exit = RunChildProcess(
+    // Once the final line has come the rest is only drained, so that the
+    // package never blocks on a full pipe.
+    const auto exit = RunStatusChild(
         WithoutQuotes(m_PackagePath),
         m_CommandLine.substr(std::min(m_PackagePath.size(), m_CommandLine.size())),
-        [&](std::string_view chunk) {
-            if (result != 0) return;
-            result = Parse(ToWide(UpToNul(chunk), static_cast<unsigned>(m_CodePage)));
-        });
+        [this] { return static_cast<unsigned>(m_CodePage); },
+        [&](std::string_view text) {
+            if (result == 0) result = Parse(text);
+            return result != 0;
+        },
+        m_LingerLimit);
     if (!exit) {
         Raise(IST_CODE_FAIL, 2);
         return 0;

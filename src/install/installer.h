@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 // through the key=value status lines the package prints on its standard
 // output, turning each into an install event (2000 and 3000 ranges).
 class CInstaller {
-  public:
+public:
     // packagePath comes wrapped in double quotes and never changes.
     CInstaller(EventCallback callback, std::string packagePath, std::string installDir,
                bool isCreateDS, bool isCreateQS, bool isAdminAct);
@@ -27,6 +28,9 @@ class CInstaller {
     void SetAdminAct(bool adminAct) { m_IsAdminAct = adminAct; }
     void SetAuthorizationAct(bool authorizationAct) { m_IsAuthorizationAct = authorizationAct; }
     void SetLanguageCode(const std::string& code) { m_LanguageCode = code; }
+    // How long the package may run on after its final line before it is made
+    // to end (kDefaultLingerLimit unless set).
+    void SetLingerLimit(std::chrono::milliseconds limit) { m_LingerLimit = limit; }
 
     // Builds the command line and runs the package on a new worker thread
     // ("ABDEF"), after waiting for the previous one. Returns at once.
@@ -44,7 +48,7 @@ class CInstaller {
     int32_t CodePage() const { return m_CodePage; }
     const std::string& CommandLine() const { return m_CommandLine; }
 
-  private:
+private:
     int Run();
     void Raise(int32_t code, double value, std::string_view text = {});
 
@@ -59,4 +63,5 @@ class CInstaller {
     bool m_IsAdminAct;
     bool m_IsAuthorizationAct = true;
     std::string m_LanguageCode;
+    std::chrono::milliseconds m_LingerLimit;
 };

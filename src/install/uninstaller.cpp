@@ -26,7 +26,8 @@ CUninstaller::CUninstaller(EventCallback callback, std::string uninstallerPath,
                            std::string oldInstallDir)
     : m_Callback(std::move(callback)),
       m_UninstallerPath(std::move(uninstallerPath)),
-      m_OldInstallDir(std::move(oldInstallDir)) {}
+      m_OldInstallDir(std::move(oldInstallDir)),
+      m_LingerLimit(kDefaultLingerLimit) {}
 
 CUninstaller::~CUninstaller() {
     m_Thread.reset();
@@ -64,13 +65,14 @@ int CUninstaller::Run() {
 
     bool successPending = true;
     // Started by its path: a temporary folder with blanks stays one program.
-    const auto exit = RunChildProcess(
+    const auto exit = RunStatusChild(
         m_UninstallerPath, m_CommandLine.substr(m_UninstallerPath.size()),
-        [&](std::string_view chunk) {
-            if (Parse(ToWide(UpToNul(chunk), static_cast<unsigned>(m_CodePage))) != 0) {
-                successPending = false;
-            }
-        });
+        [this] { return static_cast<unsigned>(m_CodePage); },
+        [&](std::string_view text) {
+            if (Parse(text) != 0) successPending = false;
+            return !successPending;
+        },
+        m_LingerLimit);
     if (!exit) {
         Raise(UNIST_CODE_FAIL, 2);
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 // of the old uninstaller silently against the old install folder and turns
 // its status lines into the removal events (5000 range).
 class CUninstaller {
-  public:
+public:
     CUninstaller(EventCallback callback, std::string uninstallerPath, std::string oldInstallDir);
     // Waits for a running removal; it is never cancelled.
     ~CUninstaller();
@@ -22,6 +23,10 @@ class CUninstaller {
     // Builds the command line and runs the removal on a new worker thread
     // ("UnInstaller"), after waiting for the previous one. Returns at once.
     void Start();
+
+    // How long the uninstaller may run on after its final line before it is
+    // made to end (kDefaultLingerLimit unless set).
+    void SetLingerLimit(std::chrono::milliseconds limit) { m_LingerLimit = limit; }
 
     // The uninstaller's command line; the account switches are probed afresh.
     std::string BuildCommandLine() const;
@@ -34,7 +39,7 @@ class CUninstaller {
     int32_t CodePage() const { return m_CodePage; }
     const std::string& CommandLine() const { return m_CommandLine; }
 
-  private:
+private:
     int Run();
     void Raise(int32_t code, double value, std::string_view text = {});
 
@@ -44,4 +49,5 @@ class CUninstaller {
     std::string m_OldInstallDir;
     int32_t m_CodePage = 0;
     std::unique_ptr<Utils::Thread> m_Thread;
+    std::chrono::milliseconds m_LingerLimit;
 };

@@ -7,13 +7,24 @@
 namespace platform {
 
 // Windows code-page numbers as the installer's peers name their encodings.
-inline constexpr unsigned kCodePageAnsi = 0;   // the system's own narrow encoding
+inline constexpr unsigned kCodePageAnsi = 0;  // the system's own narrow encoding
 inline constexpr unsigned kCodePageUtf8 = 65001;
 
 // Converts text between two code pages; nullopt when a code page is unknown
-// or the text is not valid in the source code page.
+// or the text is not valid in the source code page. Text converted into
+// UTF-8 is always well-formed UTF-8.
 std::optional<std::string> ConvertCodePage(std::string_view text, unsigned fromCodePage,
                                            unsigned toCodePage);
+
+// Decodes bytes in a code page into well-formed UTF-8 and never fails: each
+// byte that is no character there becomes U+FFFD and decoding goes on after
+// it. A code page the converter does not know is read as UTF-8, so that
+// ASCII text still comes through. When incompleteTail is given, a character
+// cut short at the end is left undecoded and the count of its bytes is stored
+// there, for the caller to put before the bytes that follow; otherwise it
+// becomes U+FFFD too.
+std::string DecodeCodePage(std::string_view bytes, unsigned codePage,
+                           size_t* incompleteTail = nullptr);
 
 // The encoding name the converter uses for a code page ("GBK" for 936, ...).
 std::string CodePageEncodingName(unsigned codePage);

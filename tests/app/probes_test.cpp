@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
+
+#include <iostream>
 
 #include "app/check_network.h"
 #include "app/elapsed_clock.h"
 #include "app/version_probes.h"
+#include "platform/process_info.h"
+#include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -42,9 +48,52 @@ TEST(ElapsedClockTest, CountsSecondsFromTheStart) {
 TEST(VersionProbeTest, ReportsThisSystem) {
     const platform::OsVersion version = GetOsVersionName();
     EXPECT_EQ(version.family, "Linux");
-    EXPECT_FALSE(version.name.empty());
-    EXPECT_EQ(IsWow64(), sizeof(void*) == 4 && version.name.find("x86_64") == std::string::npos &&
-                             false);
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    EXPECT_EQ(version.name, names.release);
+}
+
+TEST(Wow64ProbeTest, OnlyA32BitProcessOnA64BitKernelIsAGuest) {
+    const struct {
+        unsigned bits;
+        const char* machine;
+        bool guest;
+    } cases[] = {
+        {32, "x86_64", true}, {32, "aarch64", true}, {32, "ppc64le", true},
+        {32, "s390x", true},  {32, "i686", false},   {32, "armv7l", false},
+        {32, "", false},      {64, "x86_64", false}, {64, "aarch64", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::IsWow64Machine(c.bits, c.machine), c.guest)
+            << c.bits << " on " << c.machine;
+    }
+}
+
+TEST(Wow64ProbeTest, AsksTheKernelNotThePersonality) {
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    const std::string machine = platform::KernelMachine();
+    EXPECT_EQ(machine, names.machine);
+    EXPECT_EQ(IsWow64(), platform::IsWow64Machine(sizeof(void*) * 8, machine));
+    if (sizeof(void*) == 8) {
+        EXPECT_FALSE(IsWow64());
+    }
+
+    // Under a 32-bit personality uname answers "i686"; the kernel stays what it is.
+    if (machine != "x86_64") GTEST_SKIP() << "the 32-bit personality check needs an x86_64 kernel";
+    const testsupport::ProcessResult child =
+        testsupport::RunProcess({"/usr/bin/setarch", "i686", platform::ExecutablePath(),
+                                 "--gtest_filter=Wow64ProbeChild.*"},
+                                testsupport::WithEnvironment({{testsupport::kChildMarker, "1"}}));
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    EXPECT_NE(child.out.find("uname i686, kernel x86_64"), std::string::npos) << child.out;
+}
+
+// Prints what uname and the kernel say, inside the process the test above starts.
+TEST(Wow64ProbeChild, PrintsTheMachineNames) {
+    utsname names{};
+    ASSERT_EQ(::uname(&names), 0);
+    std::cout << "uname " << names.machine << ", kernel " << platform::KernelMachine() << std::endl;
 }
 
 }  // namespace

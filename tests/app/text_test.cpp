@@ -18,6 +18,7 @@ TEST(ConversionTest, CodePagesAndStrictUtf8) {
     EXPECT_EQ(ToWide("\xD2\xF4\xC6\xB5", 936), "音频");
     EXPECT_EQ(ToNarrow("音频", 936), "\xD2\xF4\xC6\xB5");
     EXPECT_EQ(ToWide("\xD2", 936), "");
+    EXPECT_EQ(ToWide("\xF4\x90\x80\x80", 65001), "");
     EXPECT_EQ(ToNarrow("😀", 936), "");
     EXPECT_EQ(Utf8ToWide("音频"), "音频");
     EXPECT_EQ(Utf8ToWide("ok\xC0\xAF"), "");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "install/child_arguments.h"
 #include "install/child_output_loop.h"
 #include "install/find_process.h"
 #include "install/utils_exception.h"
@@ -112,6 +113,23 @@ TEST(ChildProcess, AProgramPathWithBlanksIsNotSplit) {
               std::filesystem::perms::none);
 }
 
+TEST(ChildArguments, TheLastFolderSwitchTakesTheRestAsItIs) {
+    using Args = std::vector<std::string>;
+    const std::pair<std::string, Args> cases[] = {
+        {" /S -instdir=\"/a  b\" /D=/a  b", {"/S", "-instdir=/a  b", "/D=/a  b"}},
+        {" /S -console=show _?=/opt/old  dir ", {"/S", "-console=show", "_?=/opt/old  dir "}},
+        {" /D=\"/q\" \\\"x\\", {"/D=\"/q\" \\\"x\\"}},
+        {" /D=/first /D=/second", {"/D=/first", "/D=/second"}},
+        {" -a=\"x /D=y\" z", {"-a=x /D=y", "z"}},  // inside quotes: no switch
+        {" a/D=x  _?b", {"a/D=x", "_?b"}},
+        {" /S /D=", {"/S", "/D="}},
+        {"/D=x  y", {"/D=x  y"}},
+        {" /S  \"a b\"", {"/S", "a b"}},
+        {"", {}},
+    };
+    for (const auto& [text, arguments] : cases) EXPECT_EQ(ChildArguments(text), arguments) << text;
+}
+
 TEST(ChildProcess, AProgramThatCannotStartThrows) {
     const std::filesystem::path missing = testsupport::NewFolder("m") / "missing";
     ChildProcess child;
@@ -136,6 +154,42 @@ TEST(FindProcess, MatchesTheExecutableFileNameExactly) {
     child.Wait();
     EXPECT_EQ(Utils::FindProcess(name), 0);
     EXPECT_EQ(Utils::FindProcess(""), 0);
+}
+
+TEST(FindProcess, FindsRunningScriptsByTheirOwnName) {
+    const std::string name = "VantyxFindProcessScript_" + std::to_string(::getpid()) + ".exe";
+    const std::filesystem::path folder = testsupport::NewFolder("scripts");
+    struct Case {
+        const char* how;
+        std::string firstLine;
+        std::string program;    // empty: the script itself
+        std::string arguments;  // after the program
+    } cases[] = {
+        {"started directly", "#!/bin/sh", "", ""},
+        {"through env", "#!/usr/bin/env sh", "", ""},
+        {"by its interpreter, with options", "", "/bin/sh", " -e " + name},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path script = folder / name;
+        testsupport::WriteFile(script, c.firstLine + "\nsleep 30\n");
+        std::filesystem::permissions(script, std::filesystem::perms(0755));
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);  // a relative script path counts from here
+        ChildProcess child;
+        child.Start(c.program.empty() ? script.string() : c.program, c.arguments);
+        std::filesystem::current_path(previous);
+        // The shell may not have started its script yet.
+        platform::ProcessId found = 0;
+        for (int look = 0; look < 200 && found == 0; ++look) {
+            found = Utils::FindProcess(name);
+            if (found == 0) ::usleep(10000);
+        }
+        EXPECT_EQ(found, child.Id()) << c.how;
+        EXPECT_EQ(Utils::FindProcess(name.substr(1)), 0) << c.how;
+        child.SignalGroup(SIGKILL);
+        child.Wait();
+        EXPECT_EQ(Utils::FindProcess(name), 0) << c.how;
+    }
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST(InstallerParse, EncodeChoosesTheCodePage) {
 
 // Runs the stand-in package with the given steps to its end.
 class InstallerRun : public ::testing::Test {
-  protected:
+protected:
     std::vector<RecordedEvent> RunPackage(const std::string& steps,
                                           const std::string& installDir = "/target dir") {
         const std::filesystem::path folder = testsupport::NewFolder("package dir");
@@ -244,21 +244,24 @@ TEST_F(InstallerRun, EncodeSwitchesTheFollowingChunks) {
                                                   {IST_CODE_SUCCESS, 1, ""}}));
 }
 
-TEST_F(InstallerRun, AnUndecodableChunkIsEmptyText) {
+TEST_F(InstallerRun, UndecodableBytesCostOnlyThemselves) {
     EXPECT_EQ(RunPackage("out Message=\\377\\376\\n\npause\nout Message=ok\\n"),
-              (std::vector<RecordedEvent>{
-                  kStart, kProgress0, {IST_INFO_MESSAGE, 0, "ok"}, {IST_CODE_SUCCESS, 1, ""}}));
+              (std::vector<RecordedEvent>{kStart,
+                                          kProgress0,
+                                          {IST_INFO_MESSAGE, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                          {IST_INFO_MESSAGE, 0, "ok"},
+                                          {IST_CODE_SUCCESS, 1, ""}}));
 }
 
 TEST_F(InstallerRun, PackageGetsItsArgumentsAndIsMadeExecutable) {
-    const std::string longFolder = "/install root/" + std::string(1200, 'x');
+    // Runs of blanks reach the package whole through "/D=".
+    const std::string longFolder = "/install  root /" + std::string(1200, 'x') + "  ";
     EXPECT_EQ(RunPackage("out State=Success\\n", longFolder).back(),
               (RecordedEvent{IST_CODE_SUCCESS, 0, ""}));
     EXPECT_EQ(Arguments(),
               (std::vector<std::string>{"/S", "-console=show", "-version=1.0.0", "-adminact=true",
                                         "-authorizationact=true", "-dsc=true", "-ssc=false",
-                                        "-instdir=" + longFolder, "/D=/install",
-                                        "root/" + longFolder.substr(14)}));
+                                        "-instdir=" + longFolder, "/D=" + longFolder}));
 }
 
 TEST(InstallerStart, AMissingPackageCannotBeStarted) {

@@ -80,7 +80,7 @@ TEST(UninstallerParse, EncodeKnowsOnlyUtf8) {
 }
 
 class UninstallerRun : public ::testing::Test {
-  protected:
+protected:
     // Runs the stand-in uninstaller copy, placed in a temporary folder with a
     // blank in its name, to its end.
     std::vector<RecordedEvent> RunUninstaller(const std::string& steps,
@@ -159,7 +159,7 @@ TEST_F(UninstallerRun, IsStartedByItsPathWithTheFolderLast) {
               (std::vector<std::string>{
                   "/S", std::string("-adminact=") + (admin ? "true" : "false"),
                   std::string("-authorizationact=") + (Utils::IsTokenAdmin() ? "true" : "false"),
-                  "-console=show", "_?=/opt/old", "dir"}));
+                  "-console=show", "_?=/opt/old dir"}));
 }
 
 TEST_F(UninstallerRun, DeathBySignalWithoutFinalLineIsAFailure) {

@@ -112,7 +112,7 @@ TEST_F(UnattendedInstallTest, HandsThePackageItsCommandLine) {
     const std::regex expected("package\\|/S\\|-console=show\\|-version=1\\.0\\.0\\|-adminact=" + admin +
                               "\\|-authorizationact=" + admin +
                               "\\|-dsc=true\\|-ssc=true\\|/extra\\|a b\\|-instdir=" + folder_.string() +
-                              "\\|/D=" + (root_ / "Program").string() + "\\|Files/Vantyx\\|Audio");
+                              "\\|/D=" + folder_.string());
     EXPECT_TRUE(std::regex_match(lines[0], expected)) << lines[0];
 }
 
@@ -130,10 +130,9 @@ TEST_F(UnattendedInstallTest, ReplacesTheRecordedVersionThroughItsUninstaller) {
                              "/~TarvoTemp.92482B06FB471E17/VantyxAudioEditor_un_asa.exe";
     EXPECT_TRUE(std::regex_match(lines[1], std::regex("uninstaller\\|" + copy +
                                                       "\\|/S\\|-adminact=(true|false)\\|-authorizationact=(true|false)"
-                                                      "\\|-console=show\\|_\\?=" + (root_ / "Program").string() +
-                                                      "\\|Files/Vantyx\\|Audio")))
+                                                      "\\|-console=show\\|_\\?=" + folder_.string())))
         << lines[1];
-    EXPECT_NE(lines[2].find("|/D=" + (root_ / "Program").string() + "|Files/Vantyx|Audio"), std::string::npos)
+    EXPECT_NE(lines[2].find("|/D=" + folder_.string()), std::string::npos)
         << lines[2];
 }
 

@@ -4,7 +4,8 @@
 #
 # Switches: /S -console=show -version=V -adminact=B -authorizationact=B
 #           -dsc=B -ssc=B [-inslang="xx-YY"] [-instdir="DIR"] /D=DIR
-# /D= comes last and takes the rest of the command line, blanks included.
+# /D= comes last and arrives as one argument that holds the rest of the
+# command line as it was written, runs of blanks included.
 # With -console=show it reports its progress as status lines on standard
 # output: Encode, Progress, InstPath, ExePath, UninstEp, StartupStyle, State.
 set -u
@@ -13,14 +14,9 @@ folder=""
 console=no
 desktop=false
 quicklaunch=false
-taking_folder=no
 for argument in "$@"; do
-    if [ "$taking_folder" = yes ]; then
-        folder="$folder $argument"
-        continue
-    fi
     case "$argument" in
-        /D=*) folder="${argument#/D=}"; taking_folder=yes ;;
+        /D=*) folder="${argument#/D=}" ;;
         -instdir=*) [ -n "$folder" ] || folder="${argument#-instdir=}" ;;
         -console=show) console=yes ;;
         -dsc=*) desktop="${argument#-dsc=}" ;;

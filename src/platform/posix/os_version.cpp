@@ -2,7 +2,10 @@
 
 #include <sys/utsname.h>
 
+#include <optional>
 #include <string_view>
+
+#include "platform/file_contents.h"
 
 namespace platform {
 
@@ -12,13 +15,19 @@ OsVersion QueryOsVersion() {
     return OsVersion{names.sysname, names.release};
 }
 
-bool IsWow64() {
-    if constexpr (sizeof(void*) == 8) return false;
+std::string KernelMachine() {
+    // The kernel's own answer; uname's follows the process's personality.
+    if (const std::optional<std::string> arch = ReadFileContents("/proc/sys/kernel/arch")) {
+        std::string machine = arch->substr(0, arch->find('\n'));
+        if (!machine.empty()) return machine;
+    }
     utsname names{};
-    if (::uname(&names) != 0) return false;
-    const std::string_view machine(names.machine);
-    return machine == "x86_64" || machine == "aarch64" || machine == "ppc64le" ||
-           machine == "s390x" || machine == "riscv64";
+    if (::uname(&names) != 0) return {};
+    return names.machine;
+}
+
+bool IsWow64() {
+    return IsWow64Machine(sizeof(void*) * 8, KernelMachine());
 }
 
 }  // namespace platform

@@ -46,6 +46,10 @@ ProcessId SpawnProcess(const std::vector<std::string>& argv, const ChildStdio& s
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const PipeHandle handles[3] = {stdio.input, stdio.output, stdio.error};
@@ -57,8 +61,9 @@ ProcessId SpawnProcess(const std::vector<std::string>& argv, const ChildStdio& s
     pid_t child = 0;
     // posix_spawn, not posix_spawnp: the program is named by its path.
     const int failure =
-        ::posix_spawn(&child, argv.front().c_str(), &actions, nullptr, args.data(), environ);
+        ::posix_spawn(&child, argv.front().c_str(), &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (failure != 0) {
         if (error != nullptr) *error = ::strerror(failure);
         return 0;
@@ -67,14 +72,15 @@ ProcessId SpawnProcess(const std::vector<std::string>& argv, const ChildStdio& s
 }
 
 std::optional<ProcessExit> PollProcessExit(ProcessId process) {
-    int status = 0;
-    pid_t done;
+    siginfo_t info{};
+    int done;
     do {
-        done = ::waitpid(process, &status, WNOHANG);
+        done = ::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT);
     } while (done < 0 && errno == EINTR);
-    if (done == 0) return std::nullopt;
     if (done < 0) return ProcessExit{};  // not our child any more: nothing to wait for
-    return FromStatus(status);
+    if (info.si_pid == 0) return std::nullopt;
+    if (info.si_code == CLD_EXITED) return ProcessExit{false, info.si_status};
+    return ProcessExit{true, info.si_status};
 }
 
 ProcessExit WaitProcessExit(ProcessId process) {
@@ -85,6 +91,10 @@ ProcessExit WaitProcessExit(ProcessId process) {
     } while (done < 0 && errno == EINTR);
     if (done < 0) return ProcessExit{};
     return FromStatus(status);
+}
+
+void SignalProcessGroup(ProcessId leader, int signal) {
+    if (leader > 0) ::kill(-leader, signal);
 }
 
 std::string SignalName(int signal) {

@@ -1,6 +1,7 @@
 #include "platform/process_list.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +18,23 @@ std::string FileNameOf(std::string path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ExecutableNameOf(const std::string& procFolder) {
+// The arguments of a process; empty for kernel threads and zombies.
+std::vector<std::string> ArgumentsOf(const std::string& procFolder) {
+    std::vector<std::string> arguments;
+    const std::optional<std::string> cmdline = ReadFileContents(procFolder + "/cmdline");
+    if (!cmdline) return arguments;
+    size_t start = 0;
+    while (start < cmdline->size()) {
+        size_t end = cmdline->find('\0', start);
+        if (end == std::string::npos) end = cmdline->size();
+        arguments.push_back(cmdline->substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+std::string ExecutableNameOf(const std::string& procFolder,
+                             const std::vector<std::string>& arguments) {
     char target[PATH_MAX];
     const ssize_t length = ::readlink((procFolder + "/exe").c_str(), target, sizeof target);
     if (length > 0 && static_cast<size_t>(length) < sizeof target) {
@@ -27,9 +44,24 @@ std::string ExecutableNameOf(const std::string& procFolder) {
         return FileNameOf(path);
     }
     // Not ours to look at, or a kernel thread: fall back on the first argument.
-    const std::optional<std::string> cmdline = ReadFileContents(procFolder + "/cmdline");
-    if (!cmdline || cmdline->empty()) return {};
-    return FileNameOf(cmdline->substr(0, cmdline->find('\0')));
+    return arguments.empty() ? std::string() : FileNameOf(arguments.front());
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string ScriptNameOf(const std::string& procFolder, const std::vector<std::string>& arguments) {
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.empty() || argument.front() == '-') continue;
+        // A relative path is relative to the process's own working folder.
+        const std::string path =
+            argument.front() == '/' ? argument : procFolder + "/cwd/" + argument;
+        return IsRegularFile(path) ? FileNameOf(argument) : std::string();
+    }
+    return {};
 }
 
 }  // namespace
@@ -46,7 +78,10 @@ std::vector<RunningProcess> ListProcesses() {
         }
         RunningProcess process;
         process.id = static_cast<ProcessId>(std::stol(name));
-        process.executableName = ExecutableNameOf("/proc/" + name);
+        const std::string folder = "/proc/" + name;
+        const std::vector<std::string> arguments = ArgumentsOf(folder);
+        process.executableName = ExecutableNameOf(folder, arguments);
+        process.scriptName = ScriptNameOf(folder, arguments);
         if (!process.executableName.empty()) processes.push_back(std::move(process));
     }
     ::closedir(proc);
