@@ -1,5 +1,7 @@
 #include "download/header_pattern.h"
 
+#include <re2/re2.h>
+
 #include <cctype>
 #include <stdexcept>
 
@@ -51,7 +53,9 @@ std::string TranslateHeaderPattern(std::string_view pattern) {
     for (size_t i = 0; i < pattern.size(); ++i) {
         const char c = AsciiLower(pattern[i]);
         if (c == '\\') {
-            if (i + 1 == pattern.size()) throw std::regex_error(std::regex_constants::error_escape);
+            if (i + 1 == pattern.size()) {
+                throw std::invalid_argument("header pattern ends in a backslash");
+            }
             const char next = AsciiLower(pattern[++i]);
             const std::string_view abbreviation = inClass ? std::string_view() : Abbreviation(next);
             if (!abbreviation.empty()) {
@@ -97,22 +101,32 @@ std::string TranslateHeaderPattern(std::string_view pattern) {
     return out;
 }
 
-std::regex CompileHeaderPattern(std::string_view pattern) {
-    return std::regex(TranslateHeaderPattern(pattern), std::regex::ECMAScript | std::regex::icase);
-}
-
 std::vector<std::string> ExtractGroups(std::string_view pattern, const std::string& text) {
-    const std::regex expression = CompileHeaderPattern(pattern);
+    // RE2 runs automata instead of backtracking: no recursion per character,
+    // and no blow-up on a long line. Latin-1 keeps the matching bytewise, as
+    // header bytes need not be UTF-8; leftmost-first choice keeps the lazy
+    // quantifiers' meaning.
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingLatin1);
+    options.set_case_sensitive(false);
+    options.set_log_errors(false);
+    const RE2 expression(TranslateHeaderPattern(pattern), options);
+    if (!expression.ok()) throw std::invalid_argument("header pattern: " + expression.error());
+
+    const int group = expression.NumberOfCapturingGroups() > 0 ? 1 : 0;
+    re2::StringPiece match[2];
+    const re2::StringPiece whole(text);
     std::vector<std::string> values;
-    auto from = text.cbegin();
-    std::smatch match;
-    while (from != text.cend() && std::regex_search(from, text.cend(), match, expression)) {
-        std::string value = match.size() > 1 ? match[1].str() : match[0].str();
+    size_t from = 0;
+    while (from < text.size() &&
+           expression.Match(whole, from, text.size(), RE2::UNANCHORED, match, group + 1)) {
+        std::string value(match[group].data() ? match[group] : re2::StringPiece());
         bool known = false;
         for (const auto& kept : values) known = known || EqualIgnoringCase(kept, value);
         if (!known) values.push_back(std::move(value));
         // An empty match would find itself again; step past it.
-        from = match[0].second == from ? from + 1 : match[0].second;
+        const size_t end = static_cast<size_t>(match[0].data() - text.data()) + match[0].size();
+        from = end == from ? from + 1 : end;
     }
     return values;
 }

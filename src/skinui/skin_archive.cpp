@@ -18,6 +18,11 @@ struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
 
+// The skin is ours and about a megabyte unpacked; an archive that declares or
+// unpacks more than this is damaged, and must not make us allocate it.
+constexpr la_int64_t kMaxEntryBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;
+
 std::mutex g_sharedMutex;
 bool g_sharedTried = false;
 int g_sharedOpens = 0;
@@ -46,6 +51,7 @@ std::unique_ptr<SkinArchive> SkinArchive::Open(std::span<const unsigned char> by
     auto result = std::unique_ptr<SkinArchive>(new SkinArchive);
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
+    size_t total = 0;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         if (archive_entry_filetype(entry) != AE_IFREG) continue;
         const char* name = archive_entry_pathname_utf8(entry);
@@ -53,16 +59,28 @@ std::unique_ptr<SkinArchive> SkinArchive::Open(std::span<const unsigned char> by
         if (!name) continue;
         std::vector<unsigned char> data;
         const la_int64_t size = archive_entry_size(entry);
+        if (size > kMaxEntryBytes ||
+            (size > 0 && total + static_cast<size_t>(size) > kMaxTotalBytes)) {
+            DEBUG_LOG("the skin archive is damaged: %s declares %lld bytes", name,
+                      static_cast<long long>(size));
+            return nullptr;
+        }
         if (size > 0) data.reserve(static_cast<size_t>(size));
         unsigned char chunk[16384];
         la_ssize_t n = 0;
         while ((n = archive_read_data(reader.get(), chunk, sizeof chunk)) > 0) {
             data.insert(data.end(), chunk, chunk + n);
+            if (data.size() > static_cast<size_t>(kMaxEntryBytes) ||
+                total + data.size() > kMaxTotalBytes) {
+                DEBUG_LOG("the skin archive is damaged: %s unpacks to more than it may", name);
+                return nullptr;
+            }
         }
         if (n < 0) {
             DEBUG_LOG("cannot unpack %s: %s", name, archive_error_string(reader.get()));
             return nullptr;
         }
+        total += data.size();
         result->entries_[NormaliseName(name)] = std::move(data);
     }
     if (status != ARCHIVE_EOF) {

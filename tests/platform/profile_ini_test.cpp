@@ -84,6 +84,28 @@ TEST_F(ProfileIniTest, ReadsIntegersLikeTheSystemDoes) {
     EXPECT_EQ(GetProfileInt(file, "s", "missing", 1), 1);
 }
 
+// Edited files may hold anything; a second sign or a number past every
+// integer type must neither overflow nor read as some other number.
+TEST_F(ProfileIniTest, ReadsSignsAndHugeIntegersWithoutOverflow) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"--9223372036854775808", 0},
+        {"-+1", 0},
+        {"+7", 7},
+        {"-9223372036854775808", INT32_MIN},
+        {"-99999999999999999999999", INT32_MIN},
+        {"99999999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Ini(std::string("[s]\nk=") + c.text + "\n");
+        EXPECT_EQ(GetProfileInt(file, "s", "k", 1), c.value) << c.text;
+    }
+}
+
 TEST_F(ProfileIniTest, WritingCreatesFileAndSection) {
     ASSERT_TRUE(WriteProfileString(path_, "Install", "InstallPath", "/opt/vantyx"));
     ASSERT_TRUE(WriteProfileString(path_, "Install", "Tag", "IN"));

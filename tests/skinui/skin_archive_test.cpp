@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/embedded_resources.h"
+#include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace skinui {
 namespace {
@@ -62,6 +64,35 @@ TEST(SkinArchiveTest, BytesThatAreNotAnArchiveAreRefused) {
     const auto whole = platform::FindResource("ZIPRES", 147);
     ASSERT_FALSE(whole.empty());
     EXPECT_EQ(SkinArchive::Open(whole.first(whole.size() / 2)), nullptr);
+}
+
+// A 7z archive holding one file of `size` zero bytes, packed by 7zz.
+std::string PackedZeros(size_t size) {
+    const auto folder = testsupport::NewFolder("packed");
+    testsupport::WriteFile(folder / "big.png", std::string(size, '\0'));
+    const auto result =
+        testsupport::RunProcess({"7zz", "a", "-bd", "-bso0", "-t7z", (folder / "skin.7z").string(),
+                                 (folder / "big.png").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return testsupport::ReadFile(folder / "skin.7z");
+}
+
+// Sizes come from the archive: an entry far larger than any skin picture is
+// damage, and is refused before anything of its size is allocated.
+TEST(SkinArchiveTest, EntriesBeyondTheSizeCapAreRefused) {
+    const struct {
+        size_t size;
+        bool opens;
+    } cases[] = {{1024 * 1024, true}, {17 * 1024 * 1024, false}};
+    for (const auto& c : cases) {
+        const std::string bytes = PackedZeros(c.size);
+        const auto archive =
+            SkinArchive::Open({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+        EXPECT_EQ(archive != nullptr, c.opens) << c.size;
+        if (archive) {
+            EXPECT_EQ(archive->Find("big.png")->size(), c.size);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "install/install_progress.h"
@@ -27,6 +28,22 @@ TEST(InstallProgressTest, InstallStepsAtLeastAFixedAmount) {
 TEST(InstallProgressTest, BarsStayWithinTheirBounds) {
     EXPECT_EQ(InstallProgress::Clamp(InstallProgress(5.0).OnDownloadProgress(1.0)), 100);
     EXPECT_EQ(InstallProgress::Clamp(InstallProgress(-1.0).OnDownloadProgress(1.0)), 0);
+}
+
+// Scales from the command line and fractions from a package far outside int
+// once multiplied out: the percentage is the nearest end, never undefined.
+TEST(InstallProgressTest, ValuesFarOutOfRangeGiveTheNearestEnd) {
+    const double huge = 1e300;
+    EXPECT_EQ(InstallProgress(huge).OnDownloadProgress(0.5), 50);
+    EXPECT_EQ(InstallProgress(-huge).OnDownloadProgress(0.5), 0);
+    EXPECT_EQ(InstallProgress(0.7).OnDownloadProgress(huge), 70);
+    EXPECT_EQ(InstallProgress(0.7).OnDownloadProgress(-huge), 0);
+    EXPECT_EQ(InstallProgress(huge).OnInstallProgress(0.5), 100);
+    EXPECT_EQ(InstallProgress(-huge).OnInstallProgress(0.5), 50);
+    EXPECT_EQ(InstallProgress(0.7).OnInstallProgress(huge), 100);
+    EXPECT_EQ(InstallProgress(0.7).OnInstallProgress(-huge), 74);
+    EXPECT_EQ(InstallProgress(0.7).OnInstallProgress(std::nan("")), 74);
+    EXPECT_EQ(InstallProgress(std::nan("")).OnDownloadProgress(1.0), 0);
 }
 
 std::string Captured(bool terminal, void (*draw)(ProgressDisplay&)) {
@@ -62,7 +79,8 @@ TEST(ProgressDisplayTest, TerminalRedrawsOneLine) {
     });
     const std::string first = ProgressDisplay::FormatBar(50, "3.5 MiB/s");
     const std::string second = ProgressDisplay::FormatBar(100, "");
-    EXPECT_EQ(text, "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ') + "\n");
+    EXPECT_EQ(text,
+              "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ') + "\n");
     EXPECT_NE(first.find("[###############...............]  50%"), std::string::npos) << first;
 }
 

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,9 +29,9 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // One line of an ini file, kept as written, with what it declares.
 struct Line {
-    std::string text;           // without the line feed
-    std::string_view section;   // set on "[name]" lines
-    std::string_view key;       // set on "key=value" lines
+    std::string text;          // without the line feed
+    std::string_view section;  // set on "[name]" lines
+    std::string_view key;      // set on "key=value" lines
     std::string_view value;
 };
 
@@ -47,7 +49,8 @@ std::vector<Line> SplitLines(std::string contents) {
         const std::string_view text = TrimBlanks(line.text);
         if (text.starts_with('[')) {
             const size_t close = text.find(']');
-            line.section = TrimBlanks(text.substr(1, close == std::string_view::npos ? close : close - 1));
+            line.section =
+                TrimBlanks(text.substr(1, close == std::string_view::npos ? close : close - 1));
             // An empty name still opens a section, one that no lookup names.
             if (line.section.empty()) line.section = text.substr(0, 1);
         } else if (const size_t eq = text.find('='); eq != std::string_view::npos) {
@@ -119,19 +122,22 @@ int GetProfileInt(const std::string& file, const std::string& section, const std
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    long long number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (end == text.data()) return 0;
-    if (error == std::errc::result_out_of_range) number = INT64_MAX;
-    if (negative) number = -number;
+    // Digits only after the one sign: "--5" is not a number.
+    if (text.empty() || text.front() < '0' || text.front() > '9') return 0;
+    uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     // Numbers past the 32-bit range saturate.
-    if (number > INT32_MAX) return INT32_MAX;
-    if (number < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(number);
+    constexpr uint64_t kMaxMagnitude = uint64_t{INT32_MAX} + 1;
+    if (error == std::errc::result_out_of_range || magnitude > kMaxMagnitude) {
+        magnitude = kMaxMagnitude;
+    }
+    const int64_t number =
+        negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return static_cast<int>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
 }
 
-bool WriteProfileString(const std::string& file, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value) {
     std::optional<std::string> contents = ReadFileContents(file);
     const bool crlf = contents && contents->find("\r\n") != std::string::npos;
     const std::string eol = crlf ? "\r" : "";
@@ -142,7 +148,8 @@ bool WriteProfileString(const std::string& file, const std::string& section,
     if (where.key) {
         lines[*where.key].text = std::string(lines[*where.key].key) + "=" + value + eol;
     } else if (where.section) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.sectionEnd), Line{entry, {}, {}, {}});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(where.sectionEnd),
+                     Line{entry, {}, {}, {}});
     } else {
         lines.push_back(Line{"[" + section + "]" + eol, {}, {}, {}});
         lines.push_back(Line{entry, {}, {}, {}});

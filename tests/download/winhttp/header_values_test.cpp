@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"Set-Cookie:\\b*{.+?}\\n", "no cookies here\r\n", {}}));
 
 TEST(HeaderPatternTest, RejectsAPatternOutsideTheDialect) {
-    EXPECT_THROW(CompileHeaderPattern("{[a-z}"), std::regex_error);
-    EXPECT_THROW(CompileHeaderPattern("abc\\"), std::regex_error);
+    EXPECT_THROW(ExtractGroups("{[a-z}", "abc"), std::invalid_argument);
+    EXPECT_THROW(ExtractGroups("abc\\", "abc"), std::invalid_argument);
+}
+
+// A hostile server's header line of hundreds of kilobytes: a matcher that
+// recursed once per character would overflow the stack here.
+TEST(HeaderPatternTest, MatchesAcrossAVeryLongHeaderLine) {
+    const std::string value(512 * 1024, 'v');
+    WinHttpClient client("http://127.0.0.1/");
+    client.responseHeader = "HTTP/1.1 302 Found\r\nSet-Cookie: " + value +
+                            "\r\nLocation: http://h/" + value + "\r\n\r\n";
+    client.ExtractHeaderValues();
+    EXPECT_EQ(client.responseCookies, value + ";");
+    EXPECT_EQ(client.location, "http://h/" + value + "\r\n");
+
+    const std::string unended = "Location: http:" + value;
+    EXPECT_EQ(ExtractGroups("Location: {https?:.+?\\n}", unended), std::vector<std::string>{});
 }
 
 TEST(TrimCharsTest, RemovesOnlyTheGivenCharactersAtBothEnds) {
