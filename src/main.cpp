@@ -10,6 +10,7 @@
 #include "app/apply_command_line.h"
 #include "app/command_line_args.h"
 #include "app/installer_config.h"
+#include "app/usage_text.h"
 #include "download/downloader_factory.h"
 #include "install/named_mutex.h"
 #include "skinui/gtk_host.h"
@@ -41,7 +42,12 @@ int RunWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLineArgs args(std::vector<std::string>(argv, argv + argc));
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (AsksForHelp(arguments)) {
+        std::cout << UsageText("vantyx-installer");
+        return 0;
+    }
+    const CommandLineArgs args(arguments);
     CInstallerConfig& config = InstallerConfig();
 
     // A distributor's check of the configuration runs beside an installer.
