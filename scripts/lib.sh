@@ -18,10 +18,15 @@ install_packages() {
             missing+=("$package")
     done
     if [ ${#missing[@]} -gt 0 ]; then
-        echo "== installing: ${missing[*]}"
-        as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-            "${missing[@]}" >/dev/null
+        echo "== installing ${#missing[@]} Debian packages: ${missing[*]}"
+        echo "== apt-get update"
+        as_root apt-get update -q
+        # apt's own progress, one line per package, so that a long first run is not silent.
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            "${missing[@]}"
+        echo "== installed"
+    else
+        echo "== all ${#wanted[@]} Debian packages are installed"
     fi
 }
 
