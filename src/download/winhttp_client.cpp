@@ -255,9 +255,12 @@ GInputStream* WinHttpClient::Send(const char* verb, WinHttpSendContext& context,
 }
 
 bool WinHttpClient::UseSystemProxy() {
+    // The lookup may run a configuration script; Cancel() ends it too.
+    GObjectPtr<GCancellable> cancellable(g_cancellable_new());
+    Track(cancellable.get());
     GError* error = nullptr;
     gchar** proxies = g_proxy_resolver_lookup(g_proxy_resolver_get_default(), requestUrl.c_str(),
-                                              nullptr, &error);
+                                              cancellable.get(), &error);
     if (!proxies) {
         lastErrorCode = ErrorCode(error);
         DEBUG_LOG("no system proxy for %s: %s", requestUrl.c_str(), error->message);

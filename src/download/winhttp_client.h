@@ -101,7 +101,7 @@ private:
     GInputStream* Send(const char* verb, WinHttpSendContext& context,
                        GObjectPtr<GCancellable>& cancellable, GObjectPtr<SoupMessage>& message);
     // Points the session at the system's proxy for requestUrl; false when
-    // there is none (or the lookup failed).
+    // there is none (or the lookup failed or was cancelled).
     bool UseSystemProxy();
     void ReadResponseHeader(SoupMessage* message);
     // Reads the whole body into the response file or responseBody.
