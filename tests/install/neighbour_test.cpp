@@ -189,6 +189,7 @@ TEST(UninstallerCopyTest, ALinkAtItsPlaceLeavesItsTargetUntouched) {
     const fs::path victim = root / "victim.txt";
     testsupport::WriteFile(victim, "keep me");
     fs::permissions(victim, fs::perms(0644));
+    ASSERT_FALSE(GetPrivateTempDir().empty());
     fs::create_symlink(victim, GetPrivateTempDir() + kUninstallerCopyName);
 
     const fs::path package = root / "package.exe";
