@@ -70,6 +70,19 @@ TEST(PackageFaultsEndToEnd, ARunningScriptNamedLikeTheProductStopsTheInstall) {
     EXPECT_FALSE(fs::exists(folder / "zoviruzarivodo.exe"));
 }
 
+TEST(PackageFaultsEndToEnd, AnErrorAfterACharacterSplitAcrossReadsFailsTheInstall) {
+    // One write of a line that ends with "音" cut by the reader's 1024-byte
+    // reads, then the error line.
+    DownloadService service(ScriptPackage(
+        R"({ printf '#%01022d' 0 | tr 0 x; printf '\351\237\263\nError=磁盘已满\n'; } |)"
+        " dd bs=4096 count=1 iflag=fullblock status=none\nexit 0"));
+    const fs::path folder = testsupport::NewFolder("target") / "Vantyx";
+    const auto result = Install(service.Url(), folder);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("磁盘已满"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder / kPackageName));
+}
+
 TEST(PackageFaultsEndToEnd, AFolderWithRunsOfBlanksReachesThePackageWhole) {
     DownloadService service(VANTYX_DEMO_PACKAGE);
     const fs::path root = testsupport::NewFolder("blanks");
