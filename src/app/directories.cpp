@@ -1,6 +1,7 @@
 #include "app/directories.h"
 
 #include "platform/file_system.h"
+#include "platform/private_folder.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -25,8 +26,7 @@ bool CreateDirectories(const std::string& path) {
 }
 
 std::string GetPrivateTempDir() {
-    const std::string path =
-        platform::TempDirectory() + kPrivateTempName + platform::kPathSeparator;
+    const std::string path = platform::PrivateFolder(kPrivateTempName);
     if (platform::Utf8Length(path) > kMaxPathChars) return {};
-    return EnsureDirectory(path) ? path : std::string();
+    return path;
 }

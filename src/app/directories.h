@@ -9,7 +9,9 @@ inline constexpr size_t kMaxPathChars = 260;
 // kMaxPathChars or when a folder cannot be created.
 bool CreateDirectories(const std::string& path);
 
-// The installer's private temporary folder, "~TarvoTemp.92482B06FB471E17"
-// in the user's temporary folder, with a trailing separator; created when
-// missing. Empty when it cannot be created.
+// The installer's private temporary folder, "~TarvoTemp.92482B06FB471E17",
+// with a trailing separator; created when missing. It is private to the user
+// (platform::PrivateFolder): in the user's runtime folder where there is one,
+// else in the temporary folder with the user id in its name. Empty when it
+// cannot be had.
 std::string GetPrivateTempDir();

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 #include "app/debug_log.h"
@@ -14,6 +13,7 @@
 #include "install/installer.h"
 #include "install/pre_install_checks.h"
 #include "install/uninstaller.h"
+#include "install/uninstaller_copy.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -134,11 +134,7 @@ bool CDownloadInstaller::Start() {
 }
 
 void CDownloadInstaller::StartRemoval(bool waitForProduct) {
-    const std::string tempDir = GetPrivateTempDir();
-    const std::string copyPath = tempDir.empty() ? std::string() : tempDir + kUninstallerCopyName;
-    std::error_code ignored;
-    std::filesystem::copy_file(m_UninstExePath, copyPath,
-                               std::filesystem::copy_options::overwrite_existing, ignored);
+    const std::string copyPath = CopyUninstaller(m_UninstExePath);
     m_pUninstaller = std::make_unique<CUninstaller>(
         [this](int32_t code, double value, std::string_view text) {
             OnUninstallEvent(code, value, text);

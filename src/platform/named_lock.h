@@ -5,11 +5,14 @@
 namespace platform {
 
 // A lock held by at most one process of this user at a time, named by text:
-// an exclusive flock on a lock file named after it in $XDG_RUNTIME_DIR (or in
-// /tmp, with the user id in the file name). The kernel releases it when the
-// holding process ends, however it ends.
+// an exclusive flock on a lock file named after it in the user's runtime
+// folder, or, without one, in a private folder named after it in the
+// temporary folder (NamedPrivateFolder) or, should another user hold that
+// name, in the user's configuration folder: where no other user can plant or
+// hold it. The kernel releases it when the holding process ends, however it
+// ends.
 class NamedLock {
-  public:
+public:
     explicit NamedLock(std::string name);
     ~NamedLock();
     NamedLock(const NamedLock&) = delete;
@@ -22,10 +25,11 @@ class NamedLock {
     bool Held() const { return fd_ >= 0; }
     void Release();
 
-    // The lock file used for a name.
+    // The lock file used for a name; empty when there is no private place
+    // for it.
     static std::string LockFilePath(const std::string& name);
 
-  private:
+private:
     std::string name_;
     int fd_ = -1;
 };

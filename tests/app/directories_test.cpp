@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "support/test_folder.h"
@@ -40,14 +43,27 @@ TEST(CreateDirectoriesTest, FailsWhereAFileStands) {
     EXPECT_FALSE(CreateDirectories((base / "file/inner").string()));
 }
 
-TEST(PrivateTempDirTest, LivesInTheUsersTemporaryFolder) {
+TEST(PrivateTempDirTest, IsPrivateToTheUser) {
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string dir = GetPrivateTempDir();
-    EXPECT_EQ(dir, std::string(std::getenv("TMPDIR")) + "/~TarvoTemp.92482B06FB471E17/");
-    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(dir, runtime + "/~TarvoTemp.92482B06FB471E17/");
     EXPECT_EQ(GetPrivateTempDir(), dir);
+
+    // Without a runtime folder: the temporary folder, with the user id.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string temp = GetPrivateTempDir();
+    EXPECT_EQ(temp, std::string(std::getenv("TMPDIR")) + "/~TarvoTemp.92482B06FB471E17." +
+                        std::to_string(::geteuid()) + "/");
+    for (const std::string& folder : {dir, temp}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
 
     ::setenv("TMPDIR", (testsupport::Root() / "no/such/folder").c_str(), 1);
     EXPECT_EQ(GetPrivateTempDir(), "");
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 }  // namespace

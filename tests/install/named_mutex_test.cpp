@@ -32,13 +32,14 @@ TEST(NamedMutex, OneHolderAtATime) {
     EXPECT_TRUE(second.IsHeld());
 }
 
-TEST(NamedMutex, LockFileLivesInTheRuntimeFolder) {
+TEST(NamedMutex, LockFileLivesInAPrivateFolder) {
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::NamedLock::LockFilePath("D1A547DB89C0BC61_x"),
               runtime + "/D1A547DB89C0BC61_x.lock");
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::NamedLock::LockFilePath("a/b"),
-              "/tmp/a_b." + std::to_string(::getuid()) + ".lock");
+              std::string(std::getenv("TMPDIR")) + "/a_b." + std::to_string(::geteuid()) + "/lock");
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 // Holds the mutex in a process of its own until it is killed.

@@ -126,7 +126,7 @@ TEST_F(UnattendedInstallTest, ReplacesTheRecordedVersionThroughItsUninstaller) {
     ASSERT_EQ(second.exitCode, 0) << second.err;
     const auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 3u);
-    const std::string copy = std::string(std::getenv("TMPDIR")) +
+    const std::string copy = std::string(std::getenv("XDG_RUNTIME_DIR")) +
                              "/~TarvoTemp.92482B06FB471E17/VantyxAudioEditor_un_asa.exe";
     EXPECT_TRUE(std::regex_match(lines[1], std::regex("uninstaller\\|" + copy +
                                                       "\\|/S\\|-adminact=(true|false)\\|-authorizationact=(true|false)"

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/known_folders.h"
+#include "platform/private_folder.h"
+
 namespace platform {
 
 NamedLock::NamedLock(std::string name) : name_(std::move(name)) {}
@@ -20,16 +23,25 @@ std::string NamedLock::LockFilePath(const std::string& name) {
     for (char& c : fileName) {
         if (c == '/') c = '_';
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        return std::string(runtime) + "/" + fileName + ".lock";
+    const std::string runtime = UserRuntimeFolder();
+    if (!runtime.empty()) return runtime + "/" + fileName + ".lock";
+    // Without one, a private folder of its own in the temporary folder; when
+    // someone else holds that name, one in the user's configuration folder,
+    // so that every copy of ours still finds the same lock.
+    std::string folder = NamedPrivateFolder(fileName);
+    if (folder.empty()) {
+        const std::string config = ConfigHomeDirectory();
+        const std::string fallback = config + "/" + fileName;
+        if (!config.empty() && EnsurePrivateFolder(fallback)) folder = fallback + "/";
     }
-    return "/tmp/" + fileName + "." + std::to_string(::getuid()) + ".lock";
+    return folder.empty() ? std::string() : folder + "lock";
 }
 
 bool NamedLock::TryAcquire() {
     if (fd_ >= 0) return true;
-    const int fd = ::open(LockFilePath(name_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string path = LockFilePath(name_);
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     int result;
     do {
