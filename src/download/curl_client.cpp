@@ -10,6 +10,7 @@
 #include "app/debug_log.h"
 #include "download/curl_options.h"
 #include "download/integrity_check.h"
+#include "download/redirect_rules.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ int SetProbeOptions(CURL* handle, const std::string& url, const DownloadSettings
     result |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardCallback);
     result |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
     result |= ApplyTlsSettings(handle, settings);
+    result |= ApplyRedirectRules(handle, url);
     return result;
 }
 
@@ -135,6 +137,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     options |= ApplyTlsSettings(curl, settings);
+    options |= ApplyRedirectRules(curl, realUrl);
 
     resumeFrom = FileSize(tempPath);
     if (resumeFrom > static_cast<int64_t>(fileLength)) {
@@ -152,11 +155,12 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
             curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
     }
     // What earlier attempts stored is hashed first, the rest as it arrives.
-    digest.Begin();
+    digest.Begin(settings.ChecksSignatures());
     digest.AppendFile(tempPath, resumeFrom);
 
     int32_t result = options;
     if (options == 0) result = curl_easy_perform(curl);
+    LogRefusedRedirect(curl, result);
     curl_slist_free_all(headers);
     return result;
 }
@@ -168,6 +172,7 @@ CURL* CurlClient::Head(const std::string& probeUrl) {
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
         result = curl_easy_perform(handle);
+        LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
         }
@@ -205,6 +210,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& probeUrl) {
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
         result = curl_easy_perform(handle);
+        LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
         } else {

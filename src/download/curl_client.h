@@ -56,8 +56,12 @@ class CurlClient {
     // while the bytes were stored, else the file read back; empty when the
     // file cannot be read.
     std::string PackageMd5();
+    // The package's BLAKE2b-512 taken beside that MD5 when signatures are
+    // checked; empty when there is none.
+    const std::string& PackageBlake2b() const { return digest.Blake2b(); }
+    const DownloadSettings& Settings() const { return settings; }
 
-  private:
+private:
     static int ProgressCallback(void* client, curl_off_t downloadTotal, curl_off_t downloadNow,
                                 curl_off_t uploadTotal, curl_off_t uploadNow);
     static size_t WriteCallback(char* data, size_t size, size_t count, void* client);

@@ -7,6 +7,7 @@
 
 #include "app/debug_log.h"
 #include "download/integrity_check.h"
+#include "download/signed_package.h"
 
 namespace {
 constexpr auto kAttemptPause = std::chrono::milliseconds(500);
@@ -60,8 +61,11 @@ void CCurlDownloader::dlThreadFun() {
         result = client.Start();
     }
 
-    FinishVerifiedRun(GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource,
-                      [this](int32_t code, double value, std::string_view text) {
-                          Send(code, value, text);
-                      });
+    FinishVerifiedRun(
+        GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource,
+        [this](int32_t code, double value, std::string_view text) { Send(code, value, text); },
+        [this] {
+            return AcceptSignedPackage(client.Settings(), SignatureTransport::kLibcurl,
+                                       client.RealUrl(), filePath, client.PackageBlake2b());
+        });
 }

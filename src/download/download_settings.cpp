@@ -6,5 +6,6 @@ DownloadSettings DownloadSettings::FromConfig() {
     DownloadSettings settings;
     settings.insecureTls = InstallerConfig().m_InsecureTls;
     settings.getRealUrl = InstallerConfig().m_IsGetRealUrl;
+    settings.packagePublicKey = InstallerConfig().m_PackagePublicKey;
     return settings;
 }

@@ -12,6 +12,11 @@ struct DownloadSettings {
     bool getRealUrl = true;
     // Extra certificate authorities to trust, a PEM file; empty for the system's.
     std::string caFile;
+    // The package signer's minisign public key (the second line of its ".pub"
+    // file); empty when packages are taken without a signature.
+    std::string packagePublicKey;
+
+    bool ChecksSignatures() const { return !packagePublicKey.empty(); }
 
     static DownloadSettings FromConfig();
 };

@@ -14,6 +14,8 @@
 #include "download/byte_ranges.h"
 #include "download/curl_options.h"
 #include "download/integrity_check.h"
+#include "download/redirect_rules.h"
+#include "download/signed_package.h"
 
 namespace {
 
@@ -184,9 +186,12 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     options |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     options |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     options |= ApplyTlsSettings(handle, settings);
+    options |= ApplyRedirectRules(handle, probeUrl);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardCallback);
     options |= curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
-    if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
+    const int result = options != 0 ? options : curl_easy_perform(handle);
+    LogRefusedRedirect(handle, result);
+    if (result != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         return false;
@@ -215,7 +220,7 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
 void CMTCurlDownloader::downloadThreadFun(DownloadPartNode* node) {
     if (node->hashing) {
         // What earlier runs stored is hashed first; the rest as it arrives.
-        node->digest.Begin();
+        node->digest.Begin(settings.ChecksSignatures());
         node->digest.AppendFile(node->partPath, node->downloaded);
     }
     int budget = kRetryBudget;
@@ -258,6 +263,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     options |= curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     options |= curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
     options |= ApplyTlsSettings(curl, settings);
+    options |= ApplyRedirectRules(curl, node->url);
     options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     options |= curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 5L);
@@ -267,6 +273,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     node->contentRange.clear();
     node->answerChecked = false;
     int32_t result = curl_easy_perform(curl);
+    LogRefusedRedirect(curl, result);
     if (node->Complete() && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
         // The whole range is stored; a longer answer was cut at its end.
         result = CURLE_OK;
@@ -377,7 +384,7 @@ bool CMTCurlDownloader::joinParts(std::string& md5) {
     DownloadPartNode& first = *parts.front();
     DigestPipe& digest = first.digest;
     if (!digest.Begun()) {
-        digest.Begin();
+        digest.Begin(settings.ChecksSignatures());
         digest.AppendFile(first.partPath, FileSize(first.partPath));
     }
     const int target = ::open(first.partPath.c_str(), O_WRONLY | O_CLOEXEC);
@@ -440,6 +447,15 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
             }
         } else {
             Send(DL_CODE_MESSAGE, 0.0, "mtcurl获取url-md5失败");
+        }
+        if (!failed && !AcceptSignedPackage(settings, SignatureTransport::kLibcurl, realUrl,
+                                            filePath, parts.front()->digest.Blake2b())) {
+            clearPartNodes();
+            RefusePackage(kSignatureRefusedMessage, retried, kSource,
+                          [this](int32_t code, double value, std::string_view text) {
+                              Send(code, value, text);
+                          });
+            return;
         }
         if (!failed) {
             DEBUG_LOG("finish recv\r\n");

@@ -46,7 +46,8 @@ TEST_F(PrintConfigTest, PrintsEveryFieldInOrder) {
               "m_InstallTag=IN\n"
               "m_Language=-1\n"
               "m_InsNew=false\n"
-              "m_InsecureTls=false\n");
+              "m_InsecureTls=false\n"
+              "m_PackagePublicKey=\n");
 }
 
 TEST_F(PrintConfigTest, CommandLineOverridesTheFile) {
