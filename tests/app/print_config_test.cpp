@@ -62,6 +62,26 @@ TEST_F(PrintConfigTest, CommandLineOverridesTheFile) {
     }
 }
 
+// The pinned package key comes from the file, the option overrides it, and an
+// empty option turns signature checks off again.
+TEST_F(PrintConfigTest, PackageKeyFromTheFileOrTheCommandLine) {
+    const std::string ini = "[Install]\nPackagePublicKey = RWSfromTheFile \n";
+    struct Case {
+        std::vector<std::string> options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, "m_PackagePublicKey=RWSfromTheFile\n"},
+        {{"-packagepublickey=RWSfromTheOption"}, "m_PackagePublicKey=RWSfromTheOption\n"},
+        {{"-packagepublickey="}, "m_PackagePublicKey=\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = Run(&ini, c.options);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << c.line << "in\n" << result.out;
+    }
+}
+
 TEST_F(PrintConfigTest, UpdateModeNeedsExactlyTrue) {
     EXPECT_NE(Run(nullptr, {"-insnew=true"}).out.find("m_InsNew=true\n"), std::string::npos);
     EXPECT_NE(Run(nullptr, {"-insnew=True"}).out.find("m_InsNew=false\n"), std::string::npos);
