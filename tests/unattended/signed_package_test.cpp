@@ -89,6 +89,24 @@ TEST_F(SignedPackageTest, RefusesAndNeverRunsWhatThePinnedKeyDidNotSign) {
     }
 }
 
+// The demo runs with signatures on: its installer's ini pins the key that
+// signed the demo package at build time.
+TEST_F(SignedPackageTest, TheDemoInstallerPinsTheDemoPackagesKey) {
+    const auto config = testsupport::RunProcess({VANTYX_DEMO_INSTALLER, "-printconfig=true"});
+    EXPECT_NE(config.out.find("m_PackagePublicKey=RW"), std::string::npos) << config.out;
+    EXPECT_NE(config.out.find("m_IsCheckNet=false"), std::string::npos) << config.out;
+
+    DownloadService service(VANTYX_DEMO_PACKAGE);
+    const fs::path folder = root_ / "Vantyx";
+    const auto result = testsupport::RunProcess({VANTYX_DEMO_INSTALLER, "-silent=true",
+                                                 "-downloadurl=" + service.Url(),
+                                                 "-installdir=" + folder.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(folder / "zoviruzarivodo.exe"));
+    EXPECT_FALSE(service.Requests("GET").empty());
+    EXPECT_TRUE(service.Requests("GET").back().find(".minisig") != std::string::npos);
+}
+
 TEST_F(SignedPackageTest, AKeyThatDoesNotDecodeStopsBeforeAnythingIsFetched) {
     const fs::path package = MakeScriptPackage("signed");
     maker_.Sign(package);
