@@ -72,6 +72,12 @@ int32_t CurlClient::Start() {
         if (!realUrl.empty()) fileLength = GetDownloadFileLength_Str(realUrl);
         if (fileLength < kMinPackageLength) result = CURL_RESULT_TOO_SMALL;
     }
+    if (result == 0 && Downgrades(url, realUrl)) {
+        // A failed probe may have reported where a refused redirect pointed.
+        DEBUG_LOG("refused the redirect from %s to %s", url.c_str(), realUrl.c_str());
+        realUrl.clear();
+        result = CURLE_UNSUPPORTED_PROTOCOL;
+    }
     if (result == 0) result = Transfer(tempPath);
 
     DEBUG_LOG("error:%d:%s\r\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));

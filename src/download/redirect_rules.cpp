@@ -25,6 +25,10 @@ bool RedirectAllowed(std::string_view from, std::string_view to) {
     return HasScheme(to, "http") && !HasScheme(from, "https");
 }
 
+bool Downgrades(std::string_view from, std::string_view to) {
+    return HasScheme(from, "https") && !HasScheme(to, "https");
+}
+
 int ApplyRedirectRules(CURL* curl, std::string_view url) {
     return curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
                             HasScheme(url, "https") ? "https" : "http,https");

@@ -12,6 +12,8 @@
 
 // Whether a redirect from one address to another keeps to the rules.
 bool RedirectAllowed(std::string_view from, std::string_view to);
+// Whether going from one address to the other leaves https for something else.
+bool Downgrades(std::string_view from, std::string_view to);
 
 // libcurl: restricts the redirects of a request of `url`. The result of the
 // option.

@@ -153,13 +153,16 @@ TEST_F(SignedDownloadTest, WithoutAKeySignaturesAreNotLookedAt) {
 }
 
 // An https download is never continued over plain http, with or without a
-// key: the redirect is refused before the plain address is asked anything.
+// key: the redirect is refused before the plain address is asked anything,
+// also when the redirect's answer looks like the package itself.
 TEST_F(SignedDownloadTest, AnHttpsDownloadRefusesARedirectToPlainHttp) {
     const fs::path tls = testsupport::NewFolder("tls");
     testsupport::MakeCertificate(tls / "cert.pem", tls / "key.pem");
-    DownloadService service(fixture_.package, {"--redirect-to-http"}, tls / "cert.pem",
-                            tls / "key.pem");
     for (const bool pinned : {false, true}) {
+        const std::vector<std::string> faults =
+            pinned ? std::vector<std::string>{"--redirect-to-http"}
+                   : std::vector<std::string>{"--redirect-to-http", "--redirect-length"};
+        DownloadService service(fixture_.package, faults, tls / "cert.pem", tls / "key.pem");
         for (const int type : kTypes) {
             SCOPED_TRACE(testing::Message() << "type " << type << (pinned ? ", key" : ""));
             std::vector<std::string> options = {"--cacert", (tls / "cert.pem").string()};
@@ -171,9 +174,9 @@ TEST_F(SignedDownloadTest, AnHttpsDownloadRefusesARedirectToPlainHttp) {
             EXPECT_GE(CountLines(run.debugLog, "refused the redirect"), 1) << run.debugLog;
             EXPECT_FALSE(fs::exists(fixture_.output));
         }
-    }
-    for (const auto& request : service.Requests()) {
-        EXPECT_NE(request.find(" /software/195 "), std::string::npos) << request;
+        for (const auto& request : service.Requests()) {
+            EXPECT_NE(request.find(" /software/195 "), std::string::npos) << request;
+        }
     }
 }
 

@@ -33,6 +33,8 @@ another; without one it answers 404.
                                   body of a 404 answer)
   --redirect-to-http              with TLS: also listen for plain HTTP, and
                                   redirect the short address there
+  --redirect-length               the short address's redirect announces the
+                                  package's length, as a sloppy server might
 
 The port it listens on is written to --port-file (and printed as the first
 line of standard output). Every request is appended to --log-file as
@@ -130,7 +132,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             location = "%s/%s/%s" % (base, package.folder, package.name)
             self.send_response(302)
             self.send_header("Location", location)
-            self.send_header("Content-Length", "0")
+            self.send_header("Content-Length", redirect_length(self, package, head))
             self.end_headers()
             return
         for package in packages.values():
@@ -319,6 +321,12 @@ def serve_signature(handler, package, head):
         handler.wfile.write(data)
 
 
+def redirect_length(handler, package, head):
+    if head and handler.server.options.redirect_length:
+        return str(package.size)
+    return "0"
+
+
 def start_plain_listener(server, options):
     """A plain-HTTP twin of a TLS service; the base address of it."""
     plain = Server((options.bind, 0), Handler)
@@ -365,6 +373,7 @@ def main():
     parser.add_argument("--signature-fault",
                         choices=["missing", "truncated", "wrong", "comment", "error-page"])
     parser.add_argument("--redirect-to-http", action="store_true")
+    parser.add_argument("--redirect-length", action="store_true")
     options = parser.parse_args()
 
     if not (options.bind.startswith("127.") or options.bind == "::1"):
