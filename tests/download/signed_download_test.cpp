@@ -96,6 +96,11 @@ TEST_F(SignedDownloadTest, RefusesWhatThePinnedKeyDidNotSign) {
     testsupport::MakePackage(altered, kMiB + 4321, 2);
     const fs::path unsigned_ = testsupport::NewFolder("unsigned") / "VantyxAudioEditor_setup.exe";
     fs::copy_file(fixture_.package, unsigned_);
+    // A signature file is small; the fetch stops at 16 KiB.
+    const fs::path oversized = testsupport::NewFolder("oversized") / "s.minisig";
+    testsupport::WriteFile(oversized,
+                           testsupport::ReadFile(fixture_.package.string() + ".minisig") +
+                               std::string(20 * 1024, '\n'));
 
     struct Case {
         const char* what;
@@ -117,6 +122,7 @@ TEST_F(SignedDownloadTest, RefusesWhatThePinnedKeyDidNotSign) {
          "trusted comment"},
         {"truncated", fixture_.package, {"--signature-fault", "truncated"}, "format"},
         {"behind a 404", fixture_.package, {"--signature-fault", "error-page"}, "fetch"},
+        {"oversized", fixture_.package, {"--signature", oversized.string()}, "fetch"},
     };
     for (const auto& c : cases) {
         DownloadService service(c.package, c.serviceOptions);
