@@ -12,7 +12,8 @@
 
 #include "download/package_digest.h"
 
-// An MD5 taken on a thread of its own while a download stores its bytes, so
+// An MD5 (and, when signatures are checked, a BLAKE2b-512 beside it, in the
+// same pass) taken on a thread of its own while a download stores its bytes, so
 // that receiving and hashing overlap instead of following one another. The
 // writer hands over copies of the bytes it stored (in a few fixed blocks, so
 // memory stays flat whatever the package size) and files whose bytes come
