@@ -12,9 +12,11 @@
 #include "app/installer_config.h"
 #include "app/usage_text.h"
 #include "download/downloader_factory.h"
+#include "download/package_signature.h"
 #include "install/named_mutex.h"
 #include "skinui/gtk_host.h"
 #include "ui/main_wnd.h"
+#include "ui/package_key_dialog.h"
 #include "ui/window_shadow.h"
 #include "unattended/unattended_install.h"
 
@@ -31,6 +33,10 @@ int RunWindow() {
     }
     skinui::GtkHost host;
     CWindowShadow::Initialize(host);
+    if (!ConfirmPackageKey(host, InstallerConfig().m_PackagePublicKey)) {
+        std::cerr << kUndecodablePackageKeyText << '\n';
+        return kExitDownloadFailed;
+    }
     {
         CMainWnd window;
         if (window.Create(host)) window.ShowModal();

@@ -19,4 +19,7 @@ void ApplyCommandLine(CInstallerConfig& config, const CommandLineArgs& args) {
     if (args.Has("-instcmd")) config.m_InstCmd = args.GetString("-instcmd");
     if (args.Has("-language")) config.m_Language = args.GetInt("-language");
     if (args.Has("-insnew")) config.m_InsNew = args.GetBool("-insnew");
+    if (args.Has("-packagepublickey")) {
+        config.m_PackagePublicKey = args.GetString("-packagepublickey");
+    }
 }

@@ -68,6 +68,7 @@ void CInstallerConfig::Load(const std::string& executablePath) {
     m_DownloadScale = ReadLeadingDouble(text("DownloadScale", "0.7")).value_or(0.0);
     m_InstCmd = text("InstCmd", "");
     m_InsecureTls = text("InsecureTls", "false") == "true";
+    m_PackagePublicKey = text("PackagePublicKey", "");
 }
 
 void CInstallerConfig::Print(std::ostream& out) const {
@@ -87,5 +88,6 @@ void CInstallerConfig::Print(std::ostream& out) const {
         << "m_InstallTag=" << m_InstallTag << '\n'
         << "m_Language=" << m_Language << '\n'
         << "m_InsNew=" << flag(m_InsNew) << '\n'
-        << "m_InsecureTls=" << flag(m_InsecureTls) << '\n';
+        << "m_InsecureTls=" << flag(m_InsecureTls) << '\n'
+        << "m_PackagePublicKey=" << m_PackagePublicKey << '\n';
 }

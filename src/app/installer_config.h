@@ -39,6 +39,9 @@ public:
     // Downloads skip certificate checks only when a distributor asks for it
     // explicitly with "InsecureTls=true".
     bool m_InsecureTls = false;
+    // The minisign public key that downloaded packages must be signed with
+    // ("PackagePublicKey"); empty: packages are taken without a signature.
+    std::string m_PackagePublicKey;
 
 private:
     void Load(const std::string& executablePath);

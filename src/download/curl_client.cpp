@@ -10,6 +10,7 @@
 #include "app/debug_log.h"
 #include "download/curl_options.h"
 #include "download/integrity_check.h"
+#include "download/redirect_rules.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int SetProbeOptions(CURL* handle, const std::string& url, const DownloadSettings
     result |= curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     result |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     result |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardCallback);
-    result |= ApplyRequestLimits(handle, settings);
+    result |= ApplyRequestLimits(handle, settings, url);
     // A server that takes the connection and never answers would otherwise
     // hold the probe, and the installer, forever.
     result |= ApplyProbeLimits(handle, settings);
@@ -82,6 +83,12 @@ int32_t CurlClient::Start() {
         realUrl = GetRealUrl_Str(url);
         if (!realUrl.empty()) fileLength = GetDownloadFileLength_Str(realUrl);
         if (fileLength < kMinPackageLength) result = CURL_RESULT_TOO_SMALL;
+    }
+    if (result == 0 && Downgrades(url, realUrl)) {
+        // A failed probe may have reported where a refused redirect pointed.
+        DEBUG_LOG("refused the redirect from %s to %s", url.c_str(), realUrl.c_str());
+        realUrl.clear();
+        result = CURLE_UNSUPPORTED_PROTOCOL;
     }
     if (result == 0) result = Transfer(tempPath);
 
@@ -143,7 +150,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     options |= curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    options |= ApplyRequestLimits(curl, settings);
+    options |= ApplyRequestLimits(curl, settings, realUrl);
     options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     // A server that stops sending would otherwise hold the attempt forever.
     options |= ApplyStallLimit(curl, settings.StallWholeSeconds());
@@ -165,11 +172,12 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
             curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(resumeFrom));
     }
     // What earlier attempts stored is hashed first, the rest as it arrives.
-    digest.Begin();
+    digest.Begin(settings.ChecksSignatures());
     digest.AppendFile(tempPath, resumeFrom);
 
     int32_t result = options;
     if (options == 0) result = curl_easy_perform(curl);
+    LogRefusedRedirect(curl, result);
     curl_slist_free_all(headers);
     return result;
 }
@@ -197,6 +205,7 @@ CURL* CurlClient::Head(const std::string& probeUrl) {
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
         result = curl_easy_perform(handle);
+        LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
         }
@@ -235,6 +244,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& probeUrl) {
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
         result = curl_easy_perform(handle);
+        LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
         } else {

@@ -57,6 +57,10 @@ public:
     // while the bytes were stored, else the file read back; empty when the
     // file cannot be read.
     std::string PackageMd5();
+    // The package's BLAKE2b-512 taken beside that MD5 when signatures are
+    // checked; empty when there is none.
+    const std::string& PackageBlake2b() const { return digest.Blake2b(); }
+    const DownloadSettings& Settings() const { return settings; }
 
     // Ends the attempt in flight from another thread; see TransferStop.
     TransferStop& Stopper() { return stop; }

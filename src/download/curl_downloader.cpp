@@ -6,6 +6,7 @@
 
 #include "app/debug_log.h"
 #include "download/integrity_check.h"
+#include "download/signed_package.h"
 
 namespace {
 constexpr auto kAttemptPause = std::chrono::milliseconds(500);
@@ -87,12 +88,16 @@ void CCurlDownloader::dlThreadFun() {
     }
     if (client.Stopper().Stopped()) return;
 
-    FinishVerifiedRun(GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource,
-                      [this](int32_t code, double value, std::string_view text) {
-                          // A package whose digest differs is never left where it could be
-                          // run; a restart downloads it again.
-                          if (code == DL_CODE_RETRY || code == DL_CODE_FAIL)
-                              ::unlink(filePath.c_str());
-                          Send(code, value, text);
-                      });
+    FinishVerifiedRun(
+        GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource,
+        [this](int32_t code, double value, std::string_view text) {
+            // A package refused is never left where it could be run; a
+            // restart downloads it again.
+            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) ::unlink(filePath.c_str());
+            Send(code, value, text);
+        },
+        [this] {
+            return AcceptSignedPackage(client.Settings(), SignatureTransport::kLibcurl,
+                                       client.RealUrl(), filePath, client.PackageBlake2b());
+        });
 }

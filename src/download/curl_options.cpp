@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "download/redirect_rules.h"
+
 void EnsureCurlInitialised() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -18,10 +20,10 @@ int ApplyTlsSettings(CURL* curl, const DownloadSettings& settings) {
     return result;
 }
 
-int ApplyRequestLimits(CURL* curl, const DownloadSettings& settings) {
+int ApplyRequestLimits(CURL* curl, const DownloadSettings& settings, std::string_view url) {
     int result = 0;
     result |= curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    result |= curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    result |= ApplyRedirectRules(curl, url);
     result |= curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     result |= curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                                std::min(60000L, settings.StallMilliseconds()));

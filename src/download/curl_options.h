@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <string_view>
+
 #include "download/download_settings.h"
 
 // libcurl set-up shared by the downloaders.
@@ -16,11 +18,12 @@ void EnsureCurlInitialised();
 // settings' extra authorities when given. The results of the options, ORed.
 int ApplyTlsSettings(CURL* curl, const DownloadSettings& settings);
 
-// What every request may reach: http, https and file for the address as
-// given, only http and https through redirects, at most kMaxRedirects of
-// them; a connection must be made within 60 s (or the stall limit when it is
+// What a request of `url` may reach: http, https and file for the address
+// as given; through redirects only http and https, and only https from an
+// https address (see redirect_rules.h); at most kMaxRedirects of them; a
+// connection must be made within 60 s (or the stall limit when it is
 // shorter). The results of the options, ORed.
-int ApplyRequestLimits(CURL* curl, const DownloadSettings& settings);
+int ApplyRequestLimits(CURL* curl, const DownloadSettings& settings, std::string_view url);
 
 // A request without body (a probe) ends once the stall limit has passed,
 // whether the server answered or not.

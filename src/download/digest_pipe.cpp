@@ -10,7 +10,7 @@ DigestPipe::~DigestPipe() {
     Abandon();
 }
 
-void DigestPipe::Begin() {
+void DigestPipe::Begin(bool withBlake2b) {
     Abandon();
     if (blocks_.empty()) {
         for (int i = 0; i < kBlocks; ++i) blocks_.push_back(std::make_unique<char[]>(kBlockSize));
@@ -21,7 +21,8 @@ void DigestPipe::Begin() {
     closing_ = dropping_ = failed_ = false;
     filling_ = -1;
     filled_ = 0;
-    digest_.Reset();
+    digest_.Reset(withBlake2b);
+    blake2b_.clear();
     worker_ = std::thread(&DigestPipe::Work, this);
 }
 
@@ -71,6 +72,7 @@ std::string DigestPipe::Finish() {
     QueueFilled();
     Stop(true);
     const std::string hex = digest_.Finish();
+    blake2b_ = failed_ ? std::string() : digest_.Blake2b();
     return failed_ ? std::string() : hex;
 }
 

@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "download/integrity_check.h"
+#include "download/package_digest.h"
 
-// An MD5 taken on a thread of its own while a download stores its bytes, so
+// An MD5 (and, when signatures are checked, a BLAKE2b-512 beside it, in the
+// same pass) taken on a thread of its own while a download stores its bytes, so
 // that receiving and hashing overlap instead of following one another. The
 // writer hands over copies of the bytes it stored (in a few fixed blocks, so
 // memory stays flat whatever the package size) and files whose bytes come
@@ -27,8 +28,9 @@ class DigestPipe {
     DigestPipe(const DigestPipe&) = delete;
     DigestPipe& operator=(const DigestPipe&) = delete;
 
-    // Starts a new digest; any earlier one is dropped.
-    void Begin();
+    // Starts a new digest, with the BLAKE2b-512 beside the MD5 when asked
+    // for; any earlier one is dropped.
+    void Begin(bool withBlake2b = false);
     bool Begun() const { return worker_.joinable(); }
 
     // The first `size` bytes of a file come next. With `follow`, the file
@@ -41,6 +43,9 @@ class DigestPipe {
     // The digest of everything appended since Begin(), as 32 lowercase hex
     // digits; empty when a file could not be read or nothing was begun.
     std::string Finish();
+    // The 64 bytes of the BLAKE2b-512 the last Finish() took; empty when it
+    // was not asked for or a file could not be read.
+    const std::string& Blake2b() const { return blake2b_; }
 
     // Drops the digest in progress.
     void Abandon();
@@ -70,6 +75,7 @@ class DigestPipe {
     int filling_ = -1;  // the block the writer is filling
     size_t filled_ = 0;
 
-    Md5Digest digest_;  // used by the worker only while it runs
+    PackageDigest digest_;  // used by the worker only while it runs
+    std::string blake2b_;
     std::thread worker_;
 };

@@ -36,5 +36,6 @@ DownloadSettings DownloadSettings::FromConfig() {
     settings.insecureTls = InstallerConfig().m_InsecureTls;
     settings.getRealUrl = InstallerConfig().m_IsGetRealUrl;
     settings.stallSeconds = StallSecondsFromEnvironment();
+    settings.packagePublicKey = InstallerConfig().m_PackagePublicKey;
     return settings;
 }

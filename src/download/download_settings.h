@@ -25,6 +25,11 @@ struct DownloadSettings {
     long StallWholeSeconds() const;
     // The stall limit in milliseconds, at least 1.
     long StallMilliseconds() const;
+    // The package signer's minisign public key (the second line of its ".pub"
+    // file); empty when packages are taken without a signature.
+    std::string packagePublicKey;
+
+    bool ChecksSignatures() const { return !packagePublicKey.empty(); }
 
     static DownloadSettings FromConfig();
 };

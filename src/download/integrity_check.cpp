@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "download/signed_package.h"
+
 namespace {
 
 struct FileCloser {
@@ -90,18 +92,28 @@ std::string Md5Digest::Finish() {
     return text;
 }
 
+void RefusePackage(std::string_view message, bool& restartUsed, std::string_view source,
+                   const EventCallback& send) {
+    send(DL_CODE_MESSAGE, 0.0, message);
+    if (restartUsed) {
+        send(DL_CODE_FAIL, 0.0, source);
+    } else {
+        restartUsed = true;
+        send(DL_CODE_RETRY, 0.0, source);
+    }
+}
+
 void FinishVerifiedRun(const std::string& expectedMd5, const std::string& actualMd5,
-                       bool& restartUsed, std::string_view source, const EventCallback& send) {
+                       bool& restartUsed, std::string_view source, const EventCallback& send,
+                       const std::function<bool()>& signatureAccepted) {
     if (expectedMd5.size() != 32) {
         send(DL_CODE_MESSAGE, 0.0, "curl获取url-md5失败");
     } else if (actualMd5.size() == 32 && !SameDigest(actualMd5, expectedMd5)) {
-        send(DL_CODE_MESSAGE, 0.0, "curl文件md5校验失败");
-        if (restartUsed) {
-            send(DL_CODE_FAIL, 0.0, source);
-        } else {
-            restartUsed = true;
-            send(DL_CODE_RETRY, 0.0, source);
-        }
+        RefusePackage("curl文件md5校验失败", restartUsed, source, send);
+        return;
+    }
+    if (signatureAccepted && !signatureAccepted()) {
+        RefusePackage(kSignatureRefusedMessage, restartUsed, source, send);
         return;
     }
     send(DL_CODE_SUCCESS, 0.0, source);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,17 @@ bool SameDigest(std::string_view a, std::string_view b);
 // with a message; a package whose digest differs is refused with a message,
 // and the first refusal in the downloader's life asks for one restart
 // (1005), later ones fail the run (1004); otherwise the run succeeds (1003).
-// `restartUsed` is the downloader's own flag; `source` the events' text.
+// A package that passed is then refused the same way when
+// `signatureAccepted` is given and says no. `restartUsed` is the downloader's
+// own flag; `source` the events' text.
 void FinishVerifiedRun(const std::string& expectedMd5, const std::string& actualMd5,
-                       bool& restartUsed, std::string_view source,
-                       const EventCallback& send);
+                       bool& restartUsed, std::string_view source, const EventCallback& send,
+                       const std::function<bool()>& signatureAccepted = {});
+
+// Refuses a downloaded package: the message (1006), then a restart (1005)
+// the first time in the downloader's life, a failure (1004) after that.
+void RefusePackage(std::string_view message, bool& restartUsed, std::string_view source,
+                   const EventCallback& send);
 
 // An MD5 computed piece by piece, so that bytes can be hashed while they
 // arrive instead of being read back afterwards.

@@ -15,6 +15,8 @@
 #include "download/byte_ranges.h"
 #include "download/curl_options.h"
 #include "download/integrity_check.h"
+#include "download/redirect_rules.h"
+#include "download/signed_package.h"
 
 namespace {
 
@@ -212,12 +214,14 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     options |= curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     options |= ApplyTlsSettings(handle, settings);
     options |= curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, DiscardCallback);
-    options |= ApplyRequestLimits(handle, settings);
+    options |= ApplyRequestLimits(handle, settings, probeUrl);
     // A server that takes the connection and never answers would otherwise
     // hold the probe, and the installer, forever.
     options |= ApplyProbeLimits(handle, settings);
     options |= stop.Attach(handle);
-    if (options != 0 || curl_easy_perform(handle) != CURLE_OK) {
+    const int result = options != 0 ? options : curl_easy_perform(handle);
+    LogRefusedRedirect(handle, result);
+    if (result != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         return false;
@@ -246,7 +250,7 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
 void CMTCurlDownloader::downloadThreadFun(DownloadPartNode* node) {
     if (node->hashing) {
         // What earlier runs stored is hashed first; the rest as it arrives.
-        node->digest.Begin();
+        node->digest.Begin(settings.ChecksSignatures());
         node->digest.AppendFile(node->partPath, node->downloaded);
     }
     int budget = kRetryBudget;
@@ -287,7 +291,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xferInfoCallback);
     options |= curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     options |= curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    options |= ApplyRequestLimits(curl, settings);
+    options |= ApplyRequestLimits(curl, settings, node->url);
     options |= ApplyTlsSettings(curl, settings);
     options |= curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024);
     options |= ApplyStallLimit(curl, std::min(kRangeStallSeconds, settings.StallWholeSeconds()));
@@ -297,6 +301,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     node->contentRange.clear();
     node->answerChecked = false;
     int32_t result = curl_easy_perform(curl);
+    LogRefusedRedirect(curl, result);
     if (node->Complete() && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
         // The whole range is stored; a longer answer was cut at its end.
         result = CURLE_OK;
@@ -432,7 +437,7 @@ bool CMTCurlDownloader::joinParts(std::string& md5) {
     DownloadPartNode& first = *parts.front();
     DigestPipe& digest = first.digest;
     if (!digest.Begun()) {
-        digest.Begin();
+        digest.Begin(settings.ChecksSignatures());
         digest.AppendFile(first.partPath, FileSize(first.partPath));
     }
     const int target = ::open(first.partPath.c_str(), O_WRONLY | O_CLOEXEC);
@@ -500,6 +505,15 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
             }
         } else {
             Send(DL_CODE_MESSAGE, 0.0, "mtcurl获取url-md5失败");
+        }
+        if (!failed && !AcceptSignedPackage(settings, SignatureTransport::kLibcurl, realUrl,
+                                            filePath, parts.front()->digest.Blake2b())) {
+            clearPartNodes();
+            RefusePackage(kSignatureRefusedMessage, retried, kSource,
+                          [this](int32_t code, double value, std::string_view text) {
+                              Send(code, value, text);
+                          });
+            return;
         }
         if (!failed) {
             DEBUG_LOG("finish recv\r\n");

@@ -8,6 +8,7 @@
 #include "app/debug_log.h"
 #include "download/gobject_ptr.h"
 #include "download/header_pattern.h"
+#include "download/redirect_rules.h"
 #include "download/request_deadline.h"
 
 // What the signal handlers of one send need.
@@ -199,6 +200,7 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
             context = SendContext{this, &deadline, nullptr};
             body.reset(Send(get ? "GET" : "POST", context, cancellable, message));
         }
+        if (!body && lastErrorCode == kErrorRedirectFailed) break;
         if (!body) continue;
 
         ReadResponseHeader(message.get());
@@ -241,12 +243,15 @@ GInputStream* WinHttpClient::Send(const char* verb, WinHttpSendContext& context,
     // A connection kept from an earlier request goes straight to sending.
     context.deadline->Arm(cancellable.get(), sendTimeout);
     GError* error = nullptr;
+    SoupRedirectGuard redirects(message.get(), cancellable.get());
     GInputStream* body = soup_session_send(session, message.get(), cancellable.get(), &error);
     context.deadline->Disarm();
     // The handlers must not outlive this call's context.
     g_signal_handlers_disconnect_by_data(message.get(), &context);
     if (!body) {
-        lastErrorCode = context.deadline->Expired() ? kErrorTimeout : ErrorCode(error);
+        lastErrorCode = redirects.Refused()           ? kErrorRedirectFailed
+                        : context.deadline->Expired() ? kErrorTimeout
+                                                      : ErrorCode(error);
         DEBUG_LOG("request to %s failed: %s (%u)", requestUrl.c_str(), error->message,
                   lastErrorCode);
         g_error_free(error);

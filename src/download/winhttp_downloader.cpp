@@ -9,6 +9,8 @@
 
 #include "app/debug_log.h"
 #include "download/integrity_check.h"
+#include "download/package_digest.h"
+#include "download/signed_package.h"
 #include "download/winhttp_client.h"
 
 namespace {
@@ -77,14 +79,20 @@ void WinHttpDownloader::Run() {
         return;
     }
 
-    FinishVerifiedRun(GetUrlMd5(finalUrl), GetFileMd5(filePath), retried, kSource,
-                      [this](int32_t code, double value, std::string_view text) {
-                          // A package whose digest differs is never left where it could be
-                          // run; a restart downloads it again.
-                          if (code == DL_CODE_RETRY || code == DL_CODE_FAIL)
-                              ::unlink(filePath.c_str());
-                          Send(code, value, text);
-                      });
+    // One read of the file gives the MD5 and, for the signature, the BLAKE2b.
+    const FileDigests digests = DigestFile(filePath, settings.ChecksSignatures());
+    FinishVerifiedRun(
+        GetUrlMd5(finalUrl), digests.md5, retried, kSource,
+        [this](int32_t code, double value, std::string_view text) {
+            // A package refused is never left where it could be run; a
+            // restart downloads it again.
+            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) ::unlink(filePath.c_str());
+            Send(code, value, text);
+        },
+        [&] {
+            return AcceptSignedPackage(settings, SignatureTransport::kSoup, finalUrl, filePath,
+                                       digests.blake2b);
+        });
 }
 
 bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {

@@ -5,6 +5,7 @@
 
 #include "app/check_network.h"
 #include "app/localisation.h"
+#include "download/package_signature.h"
 #include "install/download_installer.h"
 #include "install/install_progress.h"
 #include "install/pre_install_checks.h"
@@ -146,6 +147,11 @@ private:
 
 int RunUnattendedInstall(const CInstallerConfig& config, const CommandLineArgs& args,
                          std::FILE* out, std::FILE* err, bool terminal) {
+    // No package could be verified with a key that does not decode.
+    if (!config.m_PackagePublicKey.empty() && !DecodePackagePublicKey(config.m_PackagePublicKey)) {
+        std::fprintf(err, "%s\n", kUndecodablePackageKeyText);
+        return kExitDownloadFailed;
+    }
     InstallRecord record;
     record.ReadInstallRecord();
     const std::string folder = ChooseFolder(args, config.m_InsNew, record);

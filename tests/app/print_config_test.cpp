@@ -46,7 +46,8 @@ TEST_F(PrintConfigTest, PrintsEveryFieldInOrder) {
               "m_InstallTag=IN\n"
               "m_Language=-1\n"
               "m_InsNew=false\n"
-              "m_InsecureTls=false\n");
+              "m_InsecureTls=false\n"
+              "m_PackagePublicKey=\n");
 }
 
 TEST_F(PrintConfigTest, CommandLineOverridesTheFile) {
@@ -58,6 +59,26 @@ TEST_F(PrintConfigTest, CommandLineOverridesTheFile) {
     for (const char* line : {"m_DownloadType=2\n", "m_IsCheckNet=false\n", "m_InstCmd=/a b\n",
                              "m_InsNew=false\n", "m_Language=5\n", "m_DownloadScale=0\n"}) {
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "in\n" << result.out;
+    }
+}
+
+// The pinned package key comes from the file, the option overrides it, and an
+// empty option turns signature checks off again.
+TEST_F(PrintConfigTest, PackageKeyFromTheFileOrTheCommandLine) {
+    const std::string ini = "[Install]\nPackagePublicKey = RWSfromTheFile \n";
+    struct Case {
+        std::vector<std::string> options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, "m_PackagePublicKey=RWSfromTheFile\n"},
+        {{"-packagepublickey=RWSfromTheOption"}, "m_PackagePublicKey=RWSfromTheOption\n"},
+        {{"-packagepublickey="}, "m_PackagePublicKey=\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = Run(&ini, c.options);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << c.line << "in\n" << result.out;
     }
 }
 

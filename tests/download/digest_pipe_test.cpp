@@ -5,6 +5,7 @@
 
 #include "download/digest_pipe.h"
 #include "download/integrity_check.h"
+#include "download/package_digest.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -18,7 +19,8 @@ std::string Pattern(size_t size) {
 }  // namespace
 
 // Bytes handed over in pieces of every size, across block boundaries, and a
-// file prefix before them, give the digest of the whole.
+// file prefix before them, give the digest of the whole: the MD5, and the
+// BLAKE2b-512 beside it when asked for.
 TEST(DigestPipeTest, CoversAFilePrefixAndTheBytesAfterIt) {
     const auto folder = testsupport::NewFolder("pipe");
     const std::string content = Pattern(3 * DigestPipe::kBlockSize + 12345);
@@ -26,7 +28,7 @@ TEST(DigestPipeTest, CoversAFilePrefixAndTheBytesAfterIt) {
     testsupport::WriteFile(folder / "prefix", content.substr(0, 777777) + "tail not hashed");
 
     DigestPipe pipe;
-    pipe.Begin();
+    pipe.Begin(true);
     pipe.AppendFile((folder / "prefix").string(), 777777);
     size_t at = 777777, piece = 1;
     while (at < content.size()) {
@@ -36,11 +38,20 @@ TEST(DigestPipeTest, CoversAFilePrefixAndTheBytesAfterIt) {
         piece = piece * 3 + 7;
     }
     EXPECT_EQ(pipe.Finish(), GetFileMd5((folder / "whole").string()));
+    const std::string blake2b = DigestFile((folder / "whole").string(), true).blake2b;
+    ASSERT_EQ(blake2b.size(), 64u);
+    EXPECT_EQ(pipe.Blake2b(), blake2b);
+
+    pipe.Begin();
+    pipe.Update(content.data(), content.size());
+    EXPECT_EQ(pipe.Finish(), GetFileMd5((folder / "whole").string()));
+    EXPECT_EQ(pipe.Blake2b(), "");
 
     // A prefix that the file does not hold spoils the digest.
-    pipe.Begin();
+    pipe.Begin(true);
     pipe.AppendFile((folder / "missing").string(), 10);
     EXPECT_EQ(pipe.Finish(), "");
+    EXPECT_EQ(pipe.Blake2b(), "");
 }
 
 // A followed file is hashed while another thread still appends to it.

@@ -22,6 +22,7 @@
 #include "ui/main_wnd.h"
 #include "ui/message_box.h"
 #include "ui/sequence_animation.h"
+#include "ui/package_key_dialog.h"
 #include "ui/window_shadow.h"
 #include "xvfb_display.h"
 
@@ -246,6 +247,30 @@ TEST_F(MainWindowTest, DownloadFailureOffersToTryAgain) {
     EXPECT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kWelcomePage; }, 2000));
     EXPECT_TRUE(window_.IsWindow());
     if (seen.layout.empty()) g_source_remove(watch);
+}
+
+// A pinned key that does not decode stops the installer before its window
+// with the download-failure dialog; no key, or a good one, shows nothing.
+TEST_F(MainWindowTest, AnUndecodablePackageKeyShowsTheDownloadFailureDialog) {
+    std::string layout;
+    const guint watch = g_timeout_add(
+        20,
+        +[](gpointer data) -> gboolean {
+            CMessageBoxWnd* dialog = CMessageBoxWnd::Showing();
+            if (!dialog) return G_SOURCE_CONTINUE;
+            *static_cast<std::string*>(data) = dialog->GetSkinFile();
+            dynamic_cast<skinui::Button*>(dialog->GetPaintManager().FindControl("okBtn"))
+                ->Activate();
+            return G_SOURCE_CONTINUE;
+        },
+        &layout);
+    EXPECT_TRUE(ConfirmPackageKey(host_, ""));
+    EXPECT_TRUE(
+        ConfirmPackageKey(host_, "RWTltA8buhYdpDY46c4EY+B2sUmXzK434yLl2mfXixl/9xYwN6kONhOc"));
+    EXPECT_EQ(layout, "");
+    EXPECT_FALSE(ConfirmPackageKey(host_, "RWTltA8buhYdpDY46c4EY+B2sUmXzK434yLl2mfXixl"));
+    EXPECT_EQ(layout, "NetworkTipWnd.xml");
+    g_source_remove(watch);
 }
 
 TEST(ProductFolderTest, ChosenFolderGetsTheProductsFolder) {

@@ -40,12 +40,28 @@ command line, so that a test can script a misbehaving server:
   --html-error                    answer the package with status 200 and an
                                   HTML error page
 
+Signatures: "<final address>.minisig" serves the package's minisign signature,
+the file beside the package ("<package>.minisig") unless --signature names
+another; without one it answers 404.
+
+  --signature FILE                serve FILE as the signature
+  --signature-fault KIND          serve a bad one: missing (404), truncated
+                                  (its first half), wrong (a flipped bit in the
+                                  signature), comment (an altered trusted
+                                  comment), error-page (the right one, as the
+                                  body of a 404 answer)
+  --redirect-to-http              with TLS: also listen for plain HTTP, and
+                                  redirect the short address there
+  --redirect-length               the short address's redirect announces the
+                                  package's length, as a sloppy server might
+
 The port it listens on is written to --port-file (and printed as the first
 line of standard output). Every request is appended to --log-file as
 "METHOD PATH RANGE ACCEPT-ENCODING", with "-" for a missing header.
 """
 
 import argparse
+import base64
 import gzip
 import hashlib
 import http.server
@@ -136,19 +152,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         packages = self.server.packages
         if len(parts) == 2 and parts[0] == "software" and parts[1] in packages:
             package = packages[parts[1]]
-            location = "%s/%s/%s" % (self.base_url(), package.folder, package.name)
+            base = self.server.plain_base or self.base_url()
+            location = "%s/%s/%s" % (base, package.folder, package.name)
             if opts.redirect_loop:
                 location = self.base_url() + self.path
             elif opts.redirect_to:
                 location = opts.redirect_to
             self.send_response(302)
             self.send_header("Location", location)
-            self.send_header("Content-Length", "0")
+            self.send_header("Content-Length", redirect_length(self, package, head))
             self.end_headers()
             return
         for package in packages.values():
             if parts == [package.folder, package.name]:
                 self.serve_package(package, head)
+                return
+            if parts == [package.folder, package.name + ".minisig"]:
+                serve_signature(self, package, head)
                 return
         self.send_error_body(404)
 
@@ -341,6 +361,63 @@ def parse_range(text, size):
     return start, end
 
 
+# --- Signatures ------------------------------------------------------------
+
+
+def signature_text(package, options):
+    """The signature file to serve for a package, faults applied; None: none."""
+    path = options.signature or package.path + ".minisig"
+    if options.signature_fault == "missing" or not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    fault = options.signature_fault
+    if fault == "truncated":
+        return data[: len(data) // 2]
+    lines = data.split(b"\n")
+    if fault == "wrong" and len(lines) > 1:
+        raw = bytearray(base64.b64decode(lines[1]))
+        raw[-1] ^= 1
+        lines[1] = base64.b64encode(bytes(raw))
+    elif fault == "comment" and len(lines) > 2:
+        lines[2] = lines[2] + b" (altered)"
+    return b"\n".join(lines)
+
+
+def serve_signature(handler, package, head):
+    data = signature_text(package, handler.server.options)
+    if data is None:
+        handler.send_error_body(404)
+        return
+    error_page = handler.server.options.signature_fault == "error-page"
+    handler.send_response(404 if error_page else 200)
+    handler.send_header("Content-Type", "text/plain")
+    handler.send_header("Content-Length", str(len(data)))
+    handler.end_headers()
+    if not head:
+        handler.wfile.write(data)
+
+
+def redirect_length(handler, package, head):
+    if head and handler.server.options.redirect_length:
+        return str(package.size)
+    return "0"
+
+
+def start_plain_listener(server, options):
+    """A plain-HTTP twin of a TLS service; the base address of it."""
+    plain = Server((options.bind, 0), Handler)
+    for name in ("options", "packages", "log_lock", "faults"):
+        setattr(plain, name, getattr(server, name))
+    plain.tls = False
+    plain.plain_base = None
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    return "http://%s:%d" % plain.server_address[:2]
+
+
+# ---------------------------------------------------------------------------
+
+
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -387,6 +464,11 @@ def main():
     parser.add_argument("--redirect-loop", action="store_true")
     parser.add_argument("--redirect-to")
     parser.add_argument("--html-error", action="store_true")
+    parser.add_argument("--signature")
+    parser.add_argument("--signature-fault",
+                        choices=["missing", "truncated", "wrong", "comment", "error-page"])
+    parser.add_argument("--redirect-to-http", action="store_true")
+    parser.add_argument("--redirect-length", action="store_true")
     options = parser.parse_args()
 
     if not (options.bind.startswith("127.") or options.bind == "::1"):
@@ -417,6 +499,9 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.tls_cert, options.tls_key)
         server.socket = context.wrap_socket(server.socket, server_side=True)
+    server.plain_base = None
+    if options.redirect_to_http:
+        server.plain_base = start_plain_listener(server, options)
 
     port = server.server_address[1]
     if options.port_file:

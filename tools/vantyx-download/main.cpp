@@ -1,4 +1,4 @@
-// vantyx-download [--type N] [--insecure] [--cacert FILE] URL OUTPUT
+// vantyx-download [--type N] [--insecure] [--cacert FILE] [--package-key KEY] URL OUTPUT
 //
 // Drives the downloader the installer would pick for download type N the way
 // the installer does (a restart request is answered by starting the same
@@ -27,8 +27,10 @@ std::string NumberText(double value) {
 }
 
 int Usage() {
-    std::fputs("usage: vantyx-download [--type N] [--insecure] [--cacert FILE] URL OUTPUT\n",
-               stderr);
+    std::fputs(
+        "usage: vantyx-download [--type N] [--insecure] [--cacert FILE] [--package-key KEY] URL "
+        "OUTPUT\n",
+        stderr);
     return 2;
 }
 
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
             settings.insecureTls = true;
         } else if (arg == "--cacert" && i + 1 < argc) {
             settings.caFile = argv[++i];
+        } else if (arg == "--package-key" && i + 1 < argc) {
+            settings.packagePublicKey = argv[++i];
         } else if (arg.starts_with("--")) {
             return Usage();
         } else if (positional == 0) {

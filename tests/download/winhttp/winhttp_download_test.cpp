@@ -8,6 +8,7 @@
 #include "download/integrity_check.h"
 #include "support/download_service.h"
 #include "support/loopback_server.h"
+#include "support/minisign_key.h"
 #include "support/refusing_port.h"
 #include "support/run_process.h"
 #include "support/test_certificate.h"
@@ -242,6 +243,24 @@ TEST_F(WinHttpProxyTest, ReachesAHiddenHostThroughTheSystemProxy) {
     const auto requests = proxy->Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.front(), "GET " + url);
+}
+
+// With a pinned key the signature is fetched the way the package was: through
+// the system proxy when the host can only be reached through it.
+TEST_F(WinHttpProxyTest, TheSignatureComesThroughTheProxyToo) {
+    const testsupport::MinisignKey key;
+    key.Sign(package);
+    // The final address itself, on the host only the proxy reaches.
+    const std::string url =
+        "http://" + hidden + "/" + GetFileMd5(package.string()) + "/" + package.filename().string();
+    const Download run =
+        RunDownload(url, output, {"--package-key", key.PublicKey()}, WithSystemProxy());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Codes(), (std::vector<int>{1001, 1003}));
+    EXPECT_TRUE(OutputIsThePackage());
+    const auto requests = proxy->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), "GET " + url + ".minisig");
 }
 
 TEST_F(WinHttpProxyTest, WithoutASystemProxyTheHiddenHostStaysOutOfReach) {
