@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/shell_open.h"
+#include "platform/utf8.h"
 #include "skinui/check_box.h"
 #include "skinui/gtk_host.h"
 #include "skinui/paint_manager.h"
@@ -89,7 +90,7 @@ std::string CMainWnd::ProductFolderIn(const std::string& chosen) {
     std::string folder = chosen;
     if (folder.empty() || folder.back() != '/') folder += '/';
     folder += kProductIdentifier;
-    if (folder.size() > kMaxFolderPath) folder.resize(kMaxFolderPath);
+    folder = std::string(platform::Utf8Prefix(folder, kMaxFolderPath));
     return folder;
 }
 
@@ -109,6 +110,6 @@ void CMainWnd::ChooseFolder() {
         }
     }
     gtk_widget_destroy(chooser);
-    if (chosen.empty() || chosen.size() > kMaxChosenPath || !installDirEdit_) return;
+    if (chosen.empty() || platform::Utf8Length(chosen) > kMaxChosenPath || !installDirEdit_) return;
     installDirEdit_->SetText(ProductFolderIn(chosen));
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/utf8.h"
 #include "skinui/control.h"
 #include "skinui/paint_manager.h"
 
@@ -57,7 +58,7 @@ std::string SequenceAnimation::FrameImage(uint32_t frame) const {
     } else {
         image = pattern_.substr(0, mark) + std::to_string(frame) + pattern_.substr(mark + 2);
     }
-    if (image.size() > kMaxImageName) image.resize(kMaxImageName);
+    image = std::string(platform::Utf8Prefix(image, kMaxImageName));
     return image;
 }
 

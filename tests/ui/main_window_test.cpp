@@ -11,6 +11,7 @@
 #include "app/installer_config.h"
 #include "install/find_process.h"
 #include "install/pre_install_checks.h"
+#include "platform/utf8.h"
 #include "records/install_record.h"
 #include "skinui/button.h"
 #include "skinui/check_box.h"
@@ -284,6 +285,12 @@ TEST(ProductFolderTest, ChosenFolderGetsTheProductsFolder) {
     };
     for (const auto& c : cases) EXPECT_EQ(CMainWnd::ProductFolderIn(c.chosen), c.folder);
     EXPECT_EQ(CMainWnd::ProductFolderIn("/" + std::string(300, 'a')).size(), 259u);
+    // The limit counts characters, and no character is cut in two.
+    std::string chinese = "/";
+    for (int i = 0; i < 300; ++i) chinese += "音";
+    const std::string cut = CMainWnd::ProductFolderIn(chinese);
+    EXPECT_EQ(platform::Utf8Length(cut), 259u);
+    EXPECT_TRUE(platform::IsValidUtf8(cut));
 }
 
 TEST(ProgressTextTest, FormatsTheNumberSafely) {
