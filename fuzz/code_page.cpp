@@ -1,5 +1,5 @@
 // Decoding what a package or an uninstaller prints in the code page it names,
-// and encoding back. Only crash-freedom is asserted here.
+// and encoding back. Whatever comes out as UTF-8 is well-formed UTF-8.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -9,6 +9,7 @@
 
 #include "app/text_conversion.h"
 #include "platform/code_page.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -24,10 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const unsigned codePage = input.ConsumeBool() ? input.PickValueInArray(kCodePages) : arbitrary;
     const std::string text = input.ConsumeRemainingBytesAsString();
 
-    ToWide(text, codePage);
+    if (!platform::IsValidUtf8(ToWide(text, codePage))) __builtin_trap();
     ToNarrow(text, codePage);
-    Utf8ToWide(text);
-    platform::ConvertCodePage(text, codePage, platform::kCodePageUtf8);
+    if (!platform::IsValidUtf8(Utf8ToWide(text))) __builtin_trap();
+    const auto converted = platform::ConvertCodePage(text, codePage, platform::kCodePageUtf8);
+    if (converted && !platform::IsValidUtf8(*converted)) __builtin_trap();
+    size_t tail = 0;
+    const std::string decoded = platform::DecodeCodePage(text, codePage, &tail);
+    if (!platform::IsValidUtf8(decoded) || tail > text.size()) __builtin_trap();
+    if (!platform::IsValidUtf8(platform::DecodeCodePage(text, codePage))) __builtin_trap();
     platform::CodePageEncodingName(codePage);
     return 0;
 }
