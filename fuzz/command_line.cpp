@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "app/apply_command_line.h"
@@ -12,14 +11,7 @@
 #include "app/command_line_split.h"
 #include "app/installer_config.h"
 #include "install/install_progress.h"
-
-namespace {
-
-void Expect(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+#include "expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

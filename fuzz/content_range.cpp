@@ -5,18 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "download/byte_ranges.h"
-
-namespace {
-
-void Expect(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+#include "expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -16,12 +15,9 @@
 #include "platform/file_contents.h"
 #include "platform/profile_ini.h"
 #include "scratch_folder.h"
+#include "expect.h"
 
 namespace {
-
-void Expect(bool condition) {
-    if (!condition) std::abort();
-}
 
 constexpr std::string_view kBlanks = " \t\r\n\v\f";
 

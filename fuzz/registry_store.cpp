@@ -8,19 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/file_contents.h"
 #include "records/registry_store.h"
 #include "scratch_folder.h"
+#include "expect.h"
 
 namespace {
-
-void Expect(bool condition) {
-    if (!condition) std::abort();
-}
 
 // Names match as the store matches them: ignoring letter case, as C strings.
 bool SameName(const std::string& a, const std::string& b) {

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +15,9 @@
 #include "install/status_line_reader.h"
 #include "install/uninstaller.h"
 #include "platform/utf8.h"
+#include "expect.h"
 
 namespace {
-
-void Expect(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool IsFinalResult(int result) {
     return result == 0 || result == 1 || result == 1000;

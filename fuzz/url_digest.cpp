@@ -3,19 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "download/integrity_check.h"
-
-namespace {
-
-void Expect(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+#include "expect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view url(reinterpret_cast<const char*>(data), size);

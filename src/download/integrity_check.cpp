@@ -24,14 +24,29 @@ std::string GetUrlMd5(std::string_view url) {
     return std::string(folderPath.substr(folderSlash + 1));
 }
 
-std::string GetFileMd5(const std::string& path) {
+bool ReadFileBlocks(const std::string& path, long long size,
+                    const std::function<void(const char* data, size_t size)>& take) {
+    if (size == 0) return true;
     File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return {};
-    Md5Digest digest;
+    if (!file) return false;
     char block[64 * 1024];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) digest.Update(block, got);
-    if (std::ferror(file.get())) return {};
+    long long left = size;
+    while (size < 0 || left > 0) {
+        const size_t want =
+            size >= 0 && left < static_cast<long long>(sizeof block) ? left : sizeof block;
+        const size_t got = std::fread(block, 1, want, file.get());
+        if (got == 0) return size < 0 && !std::ferror(file.get());
+        take(block, got);
+        left -= static_cast<long long>(got);
+    }
+    return true;
+}
+
+std::string GetFileMd5(const std::string& path) {
+    Md5Digest digest;
+    if (!ReadFileBlocks(path, -1, [&](const char* data, size_t size) { digest.Update(data, size); })) {
+        return {};
+    }
     return digest.Finish();
 }
 
@@ -64,18 +79,7 @@ void Md5Digest::Update(const void* data, size_t size) {
 
 bool Md5Digest::UpdateFromFile(const std::string& path, long long size) {
     if (size <= 0) return true;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    char block[64 * 1024];
-    long long left = size;
-    while (left > 0) {
-        const size_t want = left < static_cast<long long>(sizeof block) ? left : sizeof block;
-        const size_t got = std::fread(block, 1, want, file.get());
-        if (got == 0) return false;
-        Update(block, got);
-        left -= static_cast<long long>(got);
-    }
-    return true;
+    return ReadFileBlocks(path, size, [this](const char* data, size_t n) { Update(data, n); });
 }
 
 std::string Md5Digest::Finish() {

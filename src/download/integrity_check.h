@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ void FinishVerifiedRun(const std::string& expectedMd5, const std::string& actual
 // the first time in the downloader's life, a failure (1004) after that.
 void RefusePackage(std::string_view message, bool& restartUsed, std::string_view source,
                    const EventCallback& send);
+
+// Hands a file's bytes to `take`, block by block: the first `size` bytes, or
+// the whole file when `size` is negative. False when they cannot all be read.
+bool ReadFileBlocks(const std::string& path, long long size,
+                    const std::function<void(const char* data, size_t size)>& take);
 
 // An MD5 computed piece by piece, so that bytes can be hashed while they
 // arrive instead of being read back afterwards.

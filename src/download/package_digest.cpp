@@ -1,17 +1,5 @@
 #include "download/package_digest.h"
 
-#include <cstdio>
-#include <memory>
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-}  // namespace
-
 PackageDigest::PackageDigest() : blake2b_(EVP_MD_CTX_new()) {}
 
 PackageDigest::~PackageDigest() {
@@ -33,18 +21,7 @@ void PackageDigest::Update(const void* data, size_t size) {
 
 bool PackageDigest::UpdateFromFile(const std::string& path, long long size) {
     if (size <= 0) return true;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    char block[64 * 1024];
-    long long left = size;
-    while (left > 0) {
-        const size_t want = left < static_cast<long long>(sizeof block) ? left : sizeof block;
-        const size_t got = std::fread(block, 1, want, file.get());
-        if (got == 0) return false;
-        Update(block, got);
-        left -= static_cast<long long>(got);
-    }
-    return true;
+    return ReadFileBlocks(path, size, [this](const char* data, size_t n) { Update(data, n); });
 }
 
 std::string PackageDigest::Finish() {
@@ -61,14 +38,11 @@ std::string PackageDigest::Finish() {
 }
 
 FileDigests DigestFile(const std::string& path, bool withBlake2b) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return {};
     PackageDigest digest;
     digest.Reset(withBlake2b);
-    char block[64 * 1024];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0) digest.Update(block, got);
-    if (std::ferror(file.get())) return {};
+    if (!ReadFileBlocks(path, -1, [&](const char* data, size_t size) { digest.Update(data, size); })) {
+        return {};
+    }
     FileDigests digests;
     digests.md5 = digest.Finish();
     digests.blake2b = digest.Blake2b();
