@@ -66,3 +66,13 @@ void WaitForDownloaders() {
     }
     for (auto& wait : waits) wait();
 }
+
+void StopDownloaders() {
+    std::vector<CDownloader*> downloaders;
+    {
+        Registry& registry = Downloaders();
+        std::lock_guard lock(registry.mutex);
+        downloaders = registry.downloaders;
+    }
+    for (CDownloader* downloader : downloaders) downloader->Stop();
+}

@@ -21,3 +21,8 @@ CDownloader* CreateDownloader(int32_t downloadType, EventCallback callback, std:
 // process; for programs that end after the final event (a later process
 // starts its downloads afresh).
 void WaitForDownloaders();
+
+// Stops every downloader made by CreateDownloader (CDownloader::Stop: runs
+// end at once and leave no files); for a program that ends without needing
+// their downloads. Not from inside a downloader's EventCallback.
+void StopDownloaders();

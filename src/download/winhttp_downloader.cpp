@@ -106,6 +106,8 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     client.caFile = settings.caFile;
     // No step waits longer than the stall limit for the server.
     const auto limit = static_cast<unsigned>(settings.StallMilliseconds());
+    client.resolveTimeout =
+        client.resolveTimeout == 0 ? limit : std::min(client.resolveTimeout, limit);
     client.connectTimeout = std::min(client.connectTimeout, limit);
     client.sendTimeout = std::min(client.sendTimeout, limit);
     client.receiveTimeout = std::min(client.receiveTimeout, limit);

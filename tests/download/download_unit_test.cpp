@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "download/byte_ranges.h"
+#include "download/download_settings.h"
 #include "download/integrity_check.h"
 #include "support/test_folder.h"
 
@@ -86,4 +89,29 @@ TEST(ByteRangesTest, ReadsContentRange) {
          {"", "bytes */100", "bytes 5-4/10", "items 0-1/2", "bytes 0-x/2", "bytes 0-1"}) {
         EXPECT_FALSE(ParseContentRange(bad)) << bad;
     }
+}
+
+// Only a positive number of seconds shortens the stall limit; anything else
+// leaves the installer's own 60 s, and libcurl gets at least a whole second.
+TEST(DownloadSettingsTest, StallLimitFromTheEnvironment) {
+    struct Case {
+        const char* value;
+        double seconds;
+        long whole;
+        long milliseconds;
+    };
+    const Case cases[] = {
+        {"0.3", 0.3, 1, 300},     {"2", 2.0, 2, 2000},     {"", 60.0, 60, 60000},
+        {"0", 60.0, 60, 60000},   {"-5", 60.0, 60, 60000}, {"1e999", 60.0, 60, 60000},
+        {"nan", 60.0, 60, 60000}, {"3s", 60.0, 60, 60000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ::setenv("TARVO_STALL_SECONDS", c.value, 1);
+        const DownloadSettings settings = DownloadSettings::FromConfig();
+        EXPECT_DOUBLE_EQ(settings.stallSeconds, c.seconds);
+        EXPECT_EQ(settings.StallWholeSeconds(), c.whole);
+        EXPECT_EQ(settings.StallMilliseconds(), c.milliseconds);
+    }
+    ::unsetenv("TARVO_STALL_SECONDS");
 }

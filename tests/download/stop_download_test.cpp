@@ -17,6 +17,7 @@
 
 #include "download/curl_downloader.h"
 #include "download/download_run.h"
+#include "download/downloader_factory.h"
 #include "download/integrity_check.h"
 #include "download/mt_curl_downloader.h"
 #include "download/package_fixture.h"
@@ -220,4 +221,29 @@ TEST(StopDownloadTest, IgnoresARestartFromAStoppedRun) {
         EXPECT_THAT(late, IsEmpty());
         EXPECT_THAT(FileNames(fixture.output.parent_path()), IsEmpty());
     }
+}
+
+// A program that ends without needing its downloads stops them all at once.
+TEST(StopDownloadTest, StopDownloadersEndsEveryRun) {
+    PackageFixture fixture = MakePackageFixture(kMiB + 7, "all");
+    DownloadService service(fixture.package, {"--rate", "200000"});
+    std::vector<fs::path> outputs;
+    std::vector<Events> events(3);
+    for (int type : {1, 2, 3}) {
+        outputs.push_back(testsupport::NewFolder("all-type" + std::to_string(type)) / "p.exe");
+        CreateDownloader(type, events[type - 1].Callback(), service.Url(), outputs.back().string(),
+                         DownloadSettings{})
+            ->Start();
+    }
+    for (auto& e : events) ASSERT_TRUE(e.WaitFor(DL_CODE_PROGRESS));
+
+    const auto began = std::chrono::steady_clock::now();
+    StopDownloaders();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    for (auto& e : events) e.StopReturned();
+    for (const auto& output : outputs) {
+        EXPECT_THAT(FileNames(output.parent_path()), IsEmpty()) << output;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& e : events) EXPECT_THAT(e.Late(), IsEmpty());
 }

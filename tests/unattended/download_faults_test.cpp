@@ -74,6 +74,7 @@ TEST_F(DownloadFaultsTest, AFailedDownloadLeavesNothingInTheFolder) {
     const fs::path package = MarkingPackage(1100 * 1024);
     for (int type : {1, 2, 3}) {
         SCOPED_TRACE(type);
+        fs::remove(mark_);
         DownloadService service(package,
                                 {"--drop-after", "300000", "--drop-times", "0", "--ignore-range"});
         const fs::path folder = root_ / ("type" + std::to_string(type));
@@ -117,6 +118,7 @@ TEST_F(DownloadFaultsTest, ACutShortBodyIsNeverInstalled) {
     const Case cases[] = {{1, withoutLength}, {2, cut}, {3, withoutLength}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
+        fs::remove(mark_);
         DownloadService service(package, c.faults);
         const fs::path folder = root_ / ("type" + std::to_string(c.type));
         const auto result = Install(c.type, service, folder);
