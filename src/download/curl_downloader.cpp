@@ -98,6 +98,7 @@ void CCurlDownloader::dlThreadFun() {
         },
         [this] {
             return AcceptSignedPackage(client.Settings(), SignatureTransport::kLibcurl,
-                                       client.RealUrl(), filePath, client.PackageBlake2b());
+                                       client.RealUrl(), filePath, client.PackageBlake2b(),
+                                       FetchStop{&client.Stopper(), nullptr});
         });
 }

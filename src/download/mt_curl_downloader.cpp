@@ -506,8 +506,9 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         } else {
             Send(DL_CODE_MESSAGE, 0.0, "mtcurl获取url-md5失败");
         }
-        if (!failed && !AcceptSignedPackage(settings, SignatureTransport::kLibcurl, realUrl,
-                                            filePath, parts.front()->digest.Blake2b())) {
+        if (!failed &&
+            !AcceptSignedPackage(settings, SignatureTransport::kLibcurl, realUrl, filePath,
+                                 parts.front()->digest.Blake2b(), FetchStop{&stop, nullptr})) {
             clearPartNodes();
             RefusePackage(kSignatureRefusedMessage, retried, kSource,
                           [this](int32_t code, double value, std::string_view text) {

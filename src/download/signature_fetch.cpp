@@ -57,7 +57,8 @@ std::string TakeError(GError* error) {
 
 }  // namespace
 
-FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSettings& settings) {
+FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSettings& settings,
+                                        TransferStop* stop) {
     FetchedSignature fetched;
     EnsureCurlInitialised();
     CURL* curl = curl_easy_init();
@@ -78,6 +79,7 @@ FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSe
     options |= curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     options |= curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     options |= curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(kSignatureTimeoutMs));
+    if (stop) options |= stop->Attach(curl);
     int result = options;
     if (options == 0) result = curl_easy_perform(curl);
     LogRefusedRedirect(curl, result);
@@ -96,7 +98,8 @@ FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSe
     return fetched;
 }
 
-FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSettings& settings) {
+FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSettings& settings,
+                                        GCancellable* stop) {
     FetchedSignature fetched;
     GObjectPtr<SoupSession> session(soup_session_new());
     soup_session_set_user_agent(session.get(), "WinHttpClient");
@@ -117,6 +120,20 @@ FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSe
     GObjectPtr<GCancellable> cancellable(g_cancellable_new());
     RequestDeadline deadline;
     deadline.Arm(cancellable.get(), kSignatureTimeoutMs);
+    // A stop of the downloader ends the request too.
+    const gulong stopHandler =
+        stop ? g_cancellable_connect(stop, G_CALLBACK(+[](GCancellable*, gpointer request) {
+                                         g_cancellable_cancel(static_cast<GCancellable*>(request));
+                                     }),
+                                     cancellable.get(), nullptr)
+             : 0;
+    struct Disconnect {
+        GCancellable* stop;
+        gulong handler;
+        ~Disconnect() {
+            if (stop && handler) g_cancellable_disconnect(stop, handler);
+        }
+    } disconnect{stop, stopHandler};
     bool insecure = settings.insecureTls;
     GObjectPtr<SoupMessage> message;
     GObjectPtr<GInputStream> body;

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "download/download_settings.h"
+#include "download/transfer_stop.h"
+
+typedef struct _GCancellable GCancellable;
 
 // The small GET that fetches a package's signature file, on the same HTTP
 // stack, with the same certificate checks, redirect rules and proxy rules as
@@ -19,9 +22,17 @@ struct FetchedSignature {
     std::string error;  // what went wrong, for the log
 };
 
+// What ends a fetch in flight when the downloader that asked for it is stopped.
+struct FetchStop {
+    TransferStop* curl = nullptr;  // the libcurl downloader's stop
+    GCancellable* soup = nullptr;  // cancelled by the libsoup downloader's Stop()
+};
+
 // Through libcurl, as the single-stream and segmented downloaders.
-FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSettings& settings);
+FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSettings& settings,
+                                        TransferStop* stop = nullptr);
 
 // Through libsoup, as the downloader on the system's HTTP stack: directly,
 // and through the system's proxy for the address when that fails.
-FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSettings& settings);
+FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSettings& settings,
+                                        GCancellable* stop = nullptr);

@@ -8,7 +8,7 @@
 
 bool AcceptSignedPackage(const DownloadSettings& settings, SignatureTransport transport,
                          const std::string& finalUrl, const std::string& packagePath,
-                         std::string_view blake2b) {
+                         std::string_view blake2b, const FetchStop& stop) {
     if (!settings.ChecksSignatures()) return true;
     const std::string signatureUrl = finalUrl + ".minisig";
     auto refuse = [&](const char* check, const std::string& reason) {
@@ -20,9 +20,10 @@ bool AcceptSignedPackage(const DownloadSettings& settings, SignatureTransport tr
 
     const auto key = DecodePackagePublicKey(settings.packagePublicKey);
     if (!key) return refuse("key", "the pinned public key does not decode");
-    const FetchedSignature fetched = transport == SignatureTransport::kLibcurl
-                                         ? FetchSignatureWithCurl(signatureUrl, settings)
-                                         : FetchSignatureWithSoup(signatureUrl, settings);
+    const FetchedSignature fetched =
+        transport == SignatureTransport::kLibcurl
+            ? FetchSignatureWithCurl(signatureUrl, settings, stop.curl)
+            : FetchSignatureWithSoup(signatureUrl, settings, stop.soup);
     if (!fetched.ok) return refuse("fetch", fetched.error);
     std::string error;
     const auto signature = ParsePackageSignature(fetched.body, error);

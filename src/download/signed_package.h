@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "download/download_settings.h"
+#include "download/signature_fetch.h"
 
 // A package refused for its signature is reported with this text (1006).
 inline constexpr std::string_view kSignatureRefusedMessage = "安装包签名校验失败";
@@ -18,7 +19,8 @@ enum class SignatureTransport { kLibcurl, kSoup };
 // over the package and carries a trusted comment that verifies too. `blake2b`
 // is the package's BLAKE2b-512 taken while it arrived (empty: the file is
 // hashed here). A refused package is deleted at once, and the log says which
-// check refused it.
+// check refused it. `stop` ends the fetch of the signature when the
+// downloader is stopped meanwhile.
 bool AcceptSignedPackage(const DownloadSettings& settings, SignatureTransport transport,
                          const std::string& finalUrl, const std::string& packagePath,
-                         std::string_view blake2b);
+                         std::string_view blake2b, const FetchStop& stop = {});

@@ -40,6 +40,7 @@ void WinHttpDownloader::Stop() {
         std::lock_guard lock(clientMutex);
         stopping = true;
         if (client) client->Cancel();
+        g_cancellable_cancel(signatureStop.get());
     }
     thread.Wait();
     if (!filePath.empty()) {
@@ -49,6 +50,7 @@ void WinHttpDownloader::Stop() {
     retried = false;
     std::lock_guard lock(clientMutex);
     stopping = false;
+    g_cancellable_reset(signatureStop.get());
 }
 
 bool WinHttpDownloader::Stopping() {
@@ -91,7 +93,7 @@ void WinHttpDownloader::Run() {
         },
         [&] {
             return AcceptSignedPackage(settings, SignatureTransport::kSoup, finalUrl, filePath,
-                                       digests.blake2b);
+                                       digests.blake2b, FetchStop{nullptr, signatureStop.get()});
         });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -8,6 +10,7 @@
 #include "app/install_events.h"
 #include "download/download_settings.h"
 #include "download/downloader.h"
+#include "download/gobject_ptr.h"
 #include "download/run_thread.h"
 
 class WinHttpClient;
@@ -54,5 +57,7 @@ private:
     std::mutex clientMutex;  // guards stopping and client
     bool stopping = false;
     WinHttpClient* client = nullptr;     // the request in flight
+    // Cancelled by Stop(): ends the fetch of the package's signature.
+    GObjectPtr<GCancellable> signatureStop{g_cancellable_new()};
     std::atomic<bool> succeeded{false};  // the last run delivered 1003
 };

@@ -22,7 +22,9 @@
 #include "download/mt_curl_downloader.h"
 #include "download/package_fixture.h"
 #include "download/winhttp_downloader.h"
+#include "support/background_process.h"
 #include "support/download_service.h"
+#include "support/minisign_key.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +37,9 @@ namespace {
 // One downloader of a download type, owned here.
 class Downloader {
 public:
-    Downloader(int type, EventCallback callback, const std::string& url, const fs::path& output) {
-        const DownloadSettings settings;  // the installer's own limits, 60 s each
+    // By default with the installer's own limits, 60 s each.
+    Downloader(int type, EventCallback callback, const std::string& url, const fs::path& output,
+               const DownloadSettings& settings = {}) {
         if (type == 1) {
             one_ = std::make_unique<CCurlDownloader>(callback, url, output.string(), settings);
         } else if (type == 2) {
@@ -174,6 +177,37 @@ TEST(StopDownloadTest, EndsTheRunAndLeavesNothingBehind) {
             downloader->Stop();  // after success the package stays
             EXPECT_EQ(GetFileMd5(fixture.output.string()), fixture.md5);
         }
+    }
+}
+
+// A stop while the package's signature is being fetched from a server that
+// never answers ends that fetch too, instead of waiting out its time limit.
+TEST(StopDownloadTest, EndsTheFetchOfTheSignature) {
+    const testsupport::MinisignKey key("maker");
+    for (int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        PackageFixture fixture = MakePackageFixture(kMiB + 11, "signed" + std::to_string(type));
+        key.Sign(fixture.package);
+        DownloadService service(fixture.package, {"--signature-fault", "stall"});
+        DownloadSettings settings;
+        settings.packagePublicKey = key.PublicKey();
+        Events events;
+        Downloader downloader(type, events.Callback(), service.Url(), fixture.output, settings);
+        downloader->Start();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            for (const auto& request : service.Requests("GET")) {
+                if (request.find(".minisig") != std::string::npos) return true;
+            }
+            return false;
+        }));
+
+        const auto began = std::chrono::steady_clock::now();
+        downloader->Stop();
+        events.StopReturned();
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_THAT(FileNames(fixture.output.parent_path()), IsEmpty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_THAT(events.Late(), IsEmpty());
     }
 }
 

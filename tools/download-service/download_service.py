@@ -49,7 +49,7 @@ another; without one it answers 404.
                                   (its first half), wrong (a flipped bit in the
                                   signature), comment (an altered trusted
                                   comment), error-page (the right one, as the
-                                  body of a 404 answer)
+                                  body of a 404 answer), stall (never answer)
   --redirect-to-http              with TLS: also listen for plain HTTP, and
                                   redirect the short address there
   --redirect-length               the short address's redirect announces the
@@ -385,6 +385,9 @@ def signature_text(package, options):
 
 
 def serve_signature(handler, package, head):
+    if handler.server.options.signature_fault == "stall":
+        handler.stall()
+        return
     data = signature_text(package, handler.server.options)
     if data is None:
         handler.send_error_body(404)
@@ -466,7 +469,8 @@ def main():
     parser.add_argument("--html-error", action="store_true")
     parser.add_argument("--signature")
     parser.add_argument("--signature-fault",
-                        choices=["missing", "truncated", "wrong", "comment", "error-page"])
+                        choices=["missing", "truncated", "wrong", "comment", "error-page",
+                                 "stall"])
     parser.add_argument("--redirect-to-http", action="store_true")
     parser.add_argument("--redirect-length", action="store_true")
     options = parser.parse_args()
