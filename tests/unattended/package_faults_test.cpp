@@ -128,8 +128,8 @@ TEST_F(FullDiskTest, APackageLargerThanTheDiskIsAFailedDownload) {
     const auto result = Install(service.Url(), folder, PastTheSpaceCheck());
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
     EXPECT_NE(result.err.find("下载安装包失败"), std::string::npos) << result.err;
-    // No package; the part file stays for the next run to resume.
-    EXPECT_EQ(Listing(folder, {std::string(kPackageName) + ".part"}), "");
+    // Nothing of the attempt stays: a new run would not resume it.
+    EXPECT_EQ(Listing(folder, {}), "");
 }
 
 TEST_F(FullDiskTest, ADiskThatFillsWhileInstallingFailsTheInstall) {
@@ -146,7 +146,7 @@ echo State=Success)"));
     const auto result = Install(service.Url(), folder, PastTheSpaceCheck());
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.err.find("磁盘空间不足"), std::string::npos) << result.err;
-    // No package; the install record of the folder is written before the download.
+    // No package; the folder's set.ini is written as the package starts.
     EXPECT_EQ(Listing(folder, {"set.ini"}), "");
 }
 
