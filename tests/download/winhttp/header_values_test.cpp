@@ -85,6 +85,10 @@ struct HeaderCase {
     const char* location;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HeaderValuesTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderValuesTest, FillsTheFieldsFromTheRawHeader) {
