@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,6 +72,9 @@ public:
     // The code of the language list's current item; empty without a list.
     std::string GetLanguageCode() const;
     const InstallRecord& Record() const { return record_; }
+    // Where the progress display reads the time (milliseconds, wrapping like
+    // the system tick count); the system tick count unless replaced.
+    void SetTickSource(std::function<uint32_t()> ticks) { ticks_ = std::move(ticks); }
     // The folder a chosen folder stands for: the product's folder inside it.
     static std::string ProductFolderIn(const std::string& chosen);
     // A progress text from a format with one "%d" ("%%" for a per cent sign).
@@ -100,6 +104,7 @@ private:
     void OnCheckNetwork(uint32_t verdict);
     void SendInstallNotify(bool usable, bool async);
     // Worker events and finish.
+    uint32_t Ticks() const;
     void ShowPercent(int percent);
     void OnDownloadFailed(const InstallEvent& event);
     void OnInstallFailed(const InstallEvent& event);
@@ -117,6 +122,7 @@ private:
     uint32_t m_FinishCloseDelay = 4294967295u;
     std::unique_ptr<CDownloadInstaller> m_pInstaller;
     ElapsedClock m_Clock;
+    std::function<uint32_t()> ticks_;
     std::unique_ptr<Utils::Thread> m_pCheckNetThread;
     bool m_CheckingNetwork = false;  // the probe runs and has not reported yet
     int32_t m_PrevPage = 0;

@@ -10,6 +10,7 @@
 #include "app/installer_config.h"
 #include "install/download_installer.h"
 #include "install/pre_install_checks.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/shell_open.h"
 #include "records/analytics_state.h"
@@ -87,10 +88,15 @@ void CMainWnd::PostInstallEvent(int32_t code, double value, std::string_view tex
     PostCustomMessage(WM_INSTALL_EVENT);
 }
 
+uint32_t CMainWnd::Ticks() const {
+    return ticks_ ? ticks_() : platform::TickCountMs();
+}
+
 void CMainWnd::ShowPercent(int percent) {
     percent = InstallProgress::Clamp(percent);
     std::string format = progressLb_ ? progressLb_->GetUserData() : std::string();
-    if (format.empty()) format = m_Clock.Seconds() > kPatienceSeconds ? kPatientText : kWaitText;
+    if (format.empty())
+        format = m_Clock.SecondsAt(Ticks()) > kPatienceSeconds ? kPatientText : kWaitText;
     if (progressLb_) progressLb_->SetText(FormatProgressText(format, percent));
     if (installPrg_) installPrg_->SetValue(percent);
 }
@@ -98,7 +104,7 @@ void CMainWnd::ShowPercent(int percent) {
 void CMainWnd::OnWorkerEvent(const InstallEvent& event) {
     switch (event.code) {
         case DL_CODE_START:
-            m_Clock.Start();
+            m_Clock.StartAt(Ticks());
             break;
         case DL_CODE_PROGRESS:
             ShowPercent(m_Progress.OnDownloadProgress(event.value));

@@ -7,6 +7,7 @@
 namespace {
 
 thread_local CMessageBoxWnd* showing = nullptr;
+thread_local int shownCount = 0;
 // Every dialog has this title, whatever its layout.
 constexpr const char* kDialogTitle = "消息框";
 
@@ -41,6 +42,10 @@ void CMessageBoxWnd::SetShowing(CMessageBoxWnd* dialog) {
     showing = dialog;
 }
 
+int CMessageBoxWnd::ShownCount() {
+    return shownCount;
+}
+
 int ShowMessageBox(skinui::Host& host, const std::string& layoutFile, skinui::WindowBase* owner,
                    const std::optional<std::string>& text,
                    const std::optional<std::string>& caption) {
@@ -55,6 +60,7 @@ int ShowMessageBox(skinui::Host& host, const std::string& layoutFile, skinui::Wi
     dialog.CenterWindow();
     CMessageBoxWnd* const outer = CMessageBoxWnd::Showing();
     CMessageBoxWnd::SetShowing(&dialog);
+    ++shownCount;
     dialog.ShowModal();
     CMessageBoxWnd::SetShowing(outer);
     return dialog.GetResult();

@@ -30,6 +30,8 @@ public:
     // The innermost dialog ShowMessageBox is running on this thread, or nullptr.
     static CMessageBoxWnd* Showing();
     static void SetShowing(CMessageBoxWnd* dialog);
+    // How many dialogs ShowMessageBox has shown on this thread so far.
+    static int ShownCount();
 
 private:
     int result_ = kResultCancel;

@@ -1,138 +1,13 @@
 // The installer's main window on a private X server, installing the demo
 // package from the test download service.
 
-#include <gtest/gtest.h>
-#include <gtk/gtk.h>
-#include <signal.h>
-
-#include <filesystem>
-#include <functional>
-
-#include "app/installer_config.h"
-#include "install/find_process.h"
-#include "install/pre_install_checks.h"
+#include "main_window_fixture.h"
 #include "platform/utf8.h"
-#include "records/install_record.h"
-#include "skinui/button.h"
-#include "skinui/check_box.h"
-#include "skinui/gtk_host.h"
-#include "skinui/paint_manager.h"
-#include "skinui/progress.h"
-#include "support/background_process.h"
-#include "support/test_folder.h"
-#include "ui/main_wnd.h"
-#include "ui/message_box.h"
-#include "ui/sequence_animation.h"
 #include "ui/package_key_dialog.h"
-#include "ui/window_shadow.h"
-#include "xvfb_display.h"
-
-#include <gdk/gdkx.h>
-// Xlib defines names such as None that clash with other headers; it comes last.
-#include <X11/Xlib.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-using testsupport::ReadFile;
-
-// The test download service serving a package (the demo's unless told)
-// behind /software/195.
-class Service {
-public:
-    explicit Service(const std::string& package = VANTYX_DEMO_PACKAGE) {
-        const fs::path folder = testsupport::NewFolder("service");
-        process_ = std::make_unique<testsupport::BackgroundProcess>(std::vector<std::string>{
-            "python3", VANTYX_SOURCE_DIR "/tools/download-service/download_service.py", "--package",
-            package, "--port-file", (folder / "port").string()});
-        EXPECT_TRUE(testsupport::WaitForFile(folder / "port")) << process_->Err();
-        port_ = std::stoi(ReadFile(folder / "port"));
-    }
-    std::string Url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/software/195";
-    }
-
-private:
-    std::unique_ptr<testsupport::BackgroundProcess> process_;
-    int port_ = 0;
-};
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(display_.Start(1280, 800, error)) << error;
-        setenv("NO_AT_BRIDGE", "1", 1);
-        // Nothing here may open a browser: no desktop handlers for addresses.
-        setenv("XDG_DATA_DIRS", testsupport::NewFolder("no-handlers").c_str(), 1);
-        setenv("TARVO_CONNECTIVITY", "full", 1);
-        ASSERT_TRUE(skinui::GtkHost::Open(nullptr, nullptr));
-        CWindowShadow::Initialize(host_);
-        InstallerConfig().m_IsCheckNet = true;
-    }
-    void TearDown() override {
-        // The demo product started at the finish runs on the private display.
-        while (const platform::ProcessId product = Utils::FindProcess(kProductExecutableName)) {
-            ::kill(product, SIGKILL);
-            PumpUntil([&] { return Utils::FindProcess(kProductExecutableName) != product; }, 2000);
-        }
-    }
-
-    void Open() {
-        ASSERT_TRUE(window_.Create(host_));
-        window_.ShowWindow();
-        ASSERT_TRUE(PumpUntil([&] {
-            GdkWindow* w = gtk_widget_get_window(skinui::GtkHost::WidgetOf(window_.GetNative()));
-            return w && gdk_window_is_viewable(w);
-        }));
-    }
-    skinui::Control* Find(const char* name) { return window_.GetPaintManager().FindControl(name); }
-    void Click(const char* name) {
-        auto* button = dynamic_cast<skinui::Button*>(Find(name));
-        ASSERT_NE(button, nullptr) << name;
-        button->Activate();
-    }
-    static bool PumpUntil(const std::function<bool()>& done, int limitMs = 30000) {
-        const guint tick = g_timeout_add(
-            5, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-        const gint64 end = g_get_monotonic_time() + limitMs * 1000LL;
-        while (!done() && g_get_monotonic_time() < end) g_main_context_iteration(nullptr, TRUE);
-        g_source_remove(tick);
-        return done();
-    }
-    // Saves what the screen shows beside the other renders of the build.
-    void Screenshot(const std::string& name) {
-        const gint64 settle = g_get_monotonic_time() + 300 * 1000;
-        PumpUntil([&] { return g_get_monotonic_time() > settle; });
-        GdkPixbuf* screen =
-            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1280, 800);
-        ASSERT_NE(screen, nullptr);
-        const fs::path out = fs::path(VANTYX_BINARY_DIR) / "skin-renders";
-        fs::create_directories(out);
-        gdk_pixbuf_save(screen, (out / name).c_str(), "png", nullptr, nullptr);
-        g_object_unref(screen);
-    }
-
-    // Where a window stands among the screen's windows, bottom first.
-    static int StackingPosition(GtkWidget* widget) {
-        Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-        const ::Window wanted = GDK_WINDOW_XID(gtk_widget_get_window(widget));
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        int position = -1;
-        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                if (children[i] == wanted) position = static_cast<int>(i);
-            }
-            XFree(children);
-        }
-        return position;
-    }
-
-    testsupport::XvfbDisplay display_;
-    skinui::GtkHost host_;
-    CMainWnd window_;
-};
+using namespace uitest;
 
 TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallation) {
     Service service;
@@ -231,8 +106,8 @@ TEST_F(MainWindowTest, DownloadFailureOffersToTryAgain) {
             CMessageBoxWnd* dialog = CMessageBoxWnd::Showing();
             if (!dialog) return G_SOURCE_CONTINUE;
             s->layout = dialog->GetSkinFile();
-            s->title = gtk_window_get_title(
-                GTK_WINDOW(skinui::GtkHost::WidgetOf(dialog->GetNative())));
+            s->title =
+                gtk_window_get_title(GTK_WINDOW(skinui::GtkHost::WidgetOf(dialog->GetNative())));
             s->page = s->window->CurrentPage();
             dynamic_cast<skinui::Button*>(dialog->GetPaintManager().FindControl("cancelBtn"))
                 ->Activate();
@@ -306,12 +181,8 @@ TEST(ProgressTextTest, FormatsTheNumberSafely) {
 }
 
 TEST_F(MainWindowTest, APackageAskingForTopShowRaisesTheFinishedWindow) {
-    const fs::path package = testsupport::NewFolder("package") / "topshow.exe";
-    testsupport::WriteFile(
-        package,
-        "#!/bin/sh\necho 'TopShowDetention=1500'\necho 'FinsihCloseDetention=0'\n"
-        "echo 'State=Success'\nexit 0\n" +
-            std::string(1100 * 1024, '#'));
+    const fs::path package = ScriptPackage(
+        "echo 'TopShowDetention=1500'\necho 'FinsihCloseDetention=0'\necho 'State=Success'");
     Service service(package.string());
     InstallerConfig().m_DownloadUrl = service.Url();
     Open();

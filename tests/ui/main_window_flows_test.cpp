@@ -1,0 +1,269 @@
+// The main window's flows on a private X server: an installation already
+// recorded, the checks that refuse to start, leaving, the custom page, and
+// the finish as the package asks for it.
+
+#include <cstdlib>
+
+#include "main_window_fixture.h"
+
+namespace {
+
+using namespace uitest;
+
+// The demo product installed into a folder as an earlier run leaves it, with
+// a file only the old version has, and recorded in the registry store.
+fs::path RecordInstallation() {
+    const fs::path folder = testsupport::NewFolder("installed") / "VantyxAudioEditor";
+    fs::create_directories(folder / "samples");
+    fs::copy_file(VANTYX_DEMO_PRODUCT, folder / kProductExecutableName);
+    fs::copy_file(VANTYX_SOURCE_DIR "/tools/demo-package/uninst.ep", folder / "uninst.ep");
+    for (const char* file : {kProductExecutableName, "uninst.ep"}) {
+        fs::permissions(folder / file, fs::perms::owner_all, fs::perm_options::add);
+    }
+    testsupport::WriteFile(folder / "samples" / "old-version.wav", "old");
+    InstallRecord record;
+    record.m_InstalledDir = folder.string();
+    record.WriteInstallRecord();
+    return folder;
+}
+
+// A program that sleeps, started under the given file name.
+std::unique_ptr<testsupport::BackgroundProcess> RunAs(const std::string& name) {
+    const fs::path program = testsupport::NewFolder("running") / name;
+    fs::copy_file("/bin/sleep", program);
+    auto process =
+        std::make_unique<testsupport::BackgroundProcess>(std::vector<std::string>{program, "60"});
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Utils::FindProcess(name.c_str()) != 0; }));
+    return process;
+}
+
+using FlowTest = MainWindowTest;
+
+TEST_F(FlowTest, InstallingTheNewVersionRunsTheOldUninstallerFirst) {
+    const fs::path folder = RecordInstallation();
+    Service service;
+    InstallerConfig().m_DownloadUrl = service.Url();
+    DialogAnswers answers(window_, {"okBtn"});
+    Open();
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].layout, "InstalledPathTipWnd.xml");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_FALSE(fs::exists(folder / "samples" / "old-version.wav")) << "the old version stays";
+    EXPECT_TRUE(fs::exists(folder / "set.ini"));
+    EXPECT_TRUE(fs::exists(folder / "uninst.ep"));
+    EXPECT_EQ(window_.Record().m_InstalledDir, folder.string());
+}
+
+TEST_F(FlowTest, OpeningTheInstalledProductStartsItAndCloses) {
+    const fs::path folder = RecordInstallation();
+    DialogAnswers answers(window_, {"cancelBtn"});
+    Open();
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return !window_.IsWindow(); }, 5000));
+    const platform::ProcessId product = Utils::FindProcess(kProductExecutableName);
+    ASSERT_NE(product, 0);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(product) + "/exe"),
+              folder / kProductExecutableName);
+    EXPECT_TRUE(fs::exists(folder / "samples" / "old-version.wav"));
+}
+
+TEST_F(FlowTest, ClosingTheExistingInstallationDialogClosesTheInstaller) {
+    const fs::path folder = RecordInstallation();
+    DialogAnswers answers(window_, {"closebtn"});
+    Open();
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return !window_.IsWindow(); }, 5000));
+    EXPECT_EQ(Utils::FindProcess(kProductExecutableName), 0);
+    EXPECT_TRUE(fs::exists(folder / "samples" / "old-version.wav"));
+    EXPECT_FALSE(fs::exists(folder / "set.ini"));
+}
+
+TEST_F(FlowTest, UpdateModeWaitsForTheRunningProductToExit) {
+    const fs::path folder = RecordInstallation();
+    testsupport::BackgroundProcess product({(folder / kProductExecutableName).string()});
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }));
+    Service service;
+    InstallerConfig().m_DownloadUrl = service.Url();
+    InstallerConfig().m_InsNew = true;
+    DialogAnswers answers(window_, {"okBtn"});
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kInstallingPage; }));
+    PumpFor(500);
+    EXPECT_EQ(window_.CurrentPage(), CMainWnd::kInstallingPage)
+        << "installed over a running product";
+    EXPECT_TRUE(fs::exists(folder / "samples" / "old-version.wav"));
+    ::kill(Utils::FindProcess(kProductExecutableName), SIGTERM);
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_TRUE(answers.Seen().empty()) << answers.Seen()[0].layout;
+    EXPECT_FALSE(fs::exists(folder / "samples" / "old-version.wav"));
+    EXPECT_TRUE(fs::exists(folder / "set.ini"));
+}
+
+TEST_F(FlowTest, EveryRefusedStartShowsWhyAndInstallsNothing) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<testsupport::BackgroundProcess>()> arrange;
+        const char* folder;  // typed on the custom page; nullptr: the quick install
+        const char* layout;
+        std::string text;
+        bool closes;
+    };
+    const std::string lowSpace = kLowDiskSpaceText;
+    const Case cases[] = {
+        {"product running", [] { return RunAs(kProductExecutableName); }, nullptr,
+         "MessageBox1Wnd.xml", kProductRunningText, true},
+        {"uninstaller copy running", [] { return RunAs(kUninstallerCopyName); }, nullptr,
+         "MessageBox1Wnd.xml", kProductRunningText, false},
+        {"invalid folder", [] { return nullptr; }, "/proc/1/nowhere/VantyxAudioEditor",
+         "MessageBox2Wnd.xml", kInvalidFolderText, false},
+        {"less than 1 GiB free",
+         [] {
+             setenv("TARVO_FREE_DISK_BYTES", "1073741823", 1);
+             return nullptr;
+         },
+         nullptr, "MessageBox2Wnd.xml", lowSpace, false},
+        {"no network",
+         [] {
+             setenv("TARVO_CONNECTIVITY", "none", 1);
+             return nullptr;
+         },
+         nullptr, "MessageBox2Wnd.xml", "当前网络环境较差，请在网络通畅时进行安装", false},
+    };
+    // A refusal that fails would install from here and reach the installing page.
+    InstallerConfig().m_DownloadUrl = "http://127.0.0.1:9/software/195";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMainWnd window;
+        ASSERT_TRUE(window.Create(host_));
+        window.ShowWindow();
+        auto running = c.arrange();
+        DialogAnswers answers(window, {"closebtn"});
+        auto click = [&](const char* name) {
+            dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl(name))->Activate();
+        };
+        const int page = c.folder ? CMainWnd::kCustomPage : CMainWnd::kWelcomePage;
+        if (c.folder) {
+            click("customeBtn");
+            window.GetPaintManager().FindControl("installDirEdit")->SetText(c.folder);
+            click("customeInstallBtn");
+        } else {
+            click("defaultInstallBtn");
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !answers.Seen().empty(); }, 10000));
+        EXPECT_EQ(answers.Seen()[0].layout, c.layout);
+        EXPECT_EQ(answers.Seen()[0].text, c.text);
+        if (c.closes) {
+            EXPECT_TRUE(PumpUntil([&] { return !window.IsWindow(); }, 5000));
+        } else {
+            PumpFor(300);
+            ASSERT_TRUE(window.IsWindow());
+            EXPECT_EQ(window.CurrentPage(), page);
+            EXPECT_TRUE(window.GetPaintManager().FindControl("customeInstallBtn")->IsEnabled());
+            window.Close(0);
+            PumpUntil([&] { return !window.IsWindow(); }, 2000);
+        }
+        EXPECT_EQ(answers.Seen().size(), 1u);
+        unsetenv("TARVO_FREE_DISK_BYTES");
+        setenv("TARVO_CONNECTIVITY", "full", 1);
+    }
+}
+
+TEST_F(FlowTest, LeavingAsksFirstOnTheWelcomeAndCustomPages) {
+    const struct {
+        int page;
+        const char* answer;
+        bool closes;
+    } cases[] = {
+        {CMainWnd::kWelcomePage, "cancelBtn", false},  // 否
+        {CMainWnd::kWelcomePage, "okBtn", true},       // 是
+        {CMainWnd::kCustomPage, "cancelBtn", false},
+        {CMainWnd::kCustomPage, "okBtn", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " on page " + std::to_string(c.page));
+        CMainWnd window;
+        ASSERT_TRUE(window.Create(host_));
+        window.ShowWindow();
+        if (c.page == CMainWnd::kCustomPage) {
+            dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl("customeBtn"))
+                ->Activate();
+        }
+        DialogAnswers answers(window, {c.answer});
+        dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl("closebtn"))->Activate();
+        ASSERT_EQ(answers.Seen().size(), 1u);
+        EXPECT_EQ(answers.Seen()[0].page, c.page);
+        if (c.closes) {
+            EXPECT_TRUE(PumpUntil([&] { return !window.IsWindow(); }, 5000));
+        } else {
+            PumpFor(300);
+            EXPECT_TRUE(window.IsWindow());
+            EXPECT_EQ(window.CurrentPage(), c.page);
+            window.Close(0);
+            PumpUntil([&] { return !window.IsWindow(); }, 2000);
+        }
+    }
+}
+
+// The finish of a package of our own that reports the product's program.
+std::string FinishLines(const fs::path& product, const char* style, int closeDelay) {
+    return "echo 'ExePath=" + product.string() + "'\necho 'StartupStyle=" + style +
+           "'\necho 'StartUrl='\necho 'TopShowDetention=0'\necho 'FinsihCloseDetention=" +
+           std::to_string(closeDelay) + "'\necho 'State=Success'";
+}
+
+fs::path ProductCopy() {
+    const fs::path product = testsupport::NewFolder("product") / kProductExecutableName;
+    fs::copy_file(VANTYX_DEMO_PRODUCT, product);
+    return product;
+}
+
+TEST_F(FlowTest, OpenProductButtonStartsTheProductTheUserAskedFor) {
+    const fs::path product = ProductCopy();
+    Service service(ScriptPackage(FinishLines(product, "UserStartup", 0)).string());
+    InstallerConfig().m_DownloadUrl = service.Url();
+    Open();
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    PumpFor(300);
+    EXPECT_EQ(Utils::FindProcess(kProductExecutableName), 0) << "started without the click";
+    Click("openProduceBtn");
+    EXPECT_TRUE(PumpUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !window_.IsWindow(); }, 5000));
+}
+
+TEST_F(FlowTest, FinishedPageClosesItselfAfterThePackagesDelay) {
+    const fs::path product = ProductCopy();
+    Service service(ScriptPackage(FinishLines(product, "None", 400)).string());
+    InstallerConfig().m_DownloadUrl = service.Url();
+    Open();
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_TRUE(PumpUntil([&] { return !window_.IsWindow(); }, 5000));
+    EXPECT_EQ(Utils::FindProcess(kProductExecutableName), 0);
+}
+
+TEST_F(FlowTest, ProgressTextAsksForPatienceAfterAMinute) {
+    const fs::path go = testsupport::NewFolder("signals") / "go";
+    Service service(ScriptPackage("echo 'Progress=0.3'\nwhile [ ! -f '" + go.string() +
+                                  "' ]; do sleep 0.05; done\necho 'Progress=0.6'\n"
+                                  "echo 'FinsihCloseDetention=0'\necho 'State=Success'")
+                        .string());
+    InstallerConfig().m_DownloadUrl = service.Url();
+    uint32_t now = 4294960000u;  // the tick count wraps on the way
+    window_.SetTickSource([&now] { return now; });
+    Open();
+    Click("defaultInstallBtn");
+    auto* bar = dynamic_cast<skinui::Progress*>(Find("installPrg"));
+    const int downloaded = static_cast<int>(InstallerConfig().m_DownloadScale * 100);
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetValue() > downloaded; }));
+    EXPECT_NE(Find("progressLb")->GetText().find("，请稍候..."), std::string::npos)
+        << Find("progressLb")->GetText();
+    now += 60 * 1000 + 1;
+    testsupport::WriteFile(go, "");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_NE(Find("progressLb")->GetText().find("，请耐心等待..."), std::string::npos)
+        << Find("progressLb")->GetText();
+}
+
+}  // namespace
