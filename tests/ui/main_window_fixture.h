@@ -169,11 +169,18 @@ protected:
     static void PumpFor(int ms) {
         PumpUntil([] { return false; }, ms);
     }
-    // Saves what the screen shows beside the other renders of the build.
+    // Saves the window as the screen shows it, with a margin for its shadow,
+    // beside the other renders of the build.
     void Screenshot(const std::string& name) {
         PumpFor(300);
-        GdkPixbuf* screen =
-            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1280, 800);
+        GdkWindow* w = gtk_widget_get_window(skinui::GtkHost::WidgetOf(window_.GetNative()));
+        ASSERT_NE(w, nullptr);
+        int x = 0, y = 0;
+        gdk_window_get_origin(w, &x, &y);
+        const int margin = 10;
+        GdkPixbuf* screen = gdk_pixbuf_get_from_window(
+            gdk_get_default_root_window(), x - margin, y - margin,
+            gdk_window_get_width(w) + 2 * margin, gdk_window_get_height(w) + 2 * margin);
         ASSERT_NE(screen, nullptr);
         const fs::path out = fs::path(VANTYX_BINARY_DIR) / "skin-renders";
         fs::create_directories(out);

@@ -39,6 +39,11 @@ std::unique_ptr<testsupport::BackgroundProcess> RunAs(const std::string& name) {
 
 using FlowTest = MainWindowTest;
 
+fs::path DataHome() {
+    const char* data = getenv("XDG_DATA_HOME");
+    return data && *data ? fs::path(data) : fs::path(getenv("HOME")) / ".local/share";
+}
+
 TEST_F(FlowTest, InstallingTheNewVersionRunsTheOldUninstallerFirst) {
     const fs::path folder = RecordInstallation();
     Service service;
@@ -204,6 +209,35 @@ TEST_F(FlowTest, LeavingAsksFirstOnTheWelcomeAndCustomPages) {
         }
     }
 }
+
+// Installs from the custom page into a typed folder with the shortcut boxes
+// ticked as told.
+class CustomPageTest : public MainWindowTest,
+                       public ::testing::WithParamInterface<std::pair<bool, bool>> {};
+
+TEST_P(CustomPageTest, InstallsIntoTheTypedFolderWithTheShortcutsTicked) {
+    const auto [desktop, quickLaunch] = GetParam();
+    Service service;
+    InstallerConfig().m_DownloadUrl = service.Url();
+    const fs::path folder = testsupport::NewFolder("typed") / "VantyxAudioEditor";
+    Open();
+    Click("customeBtn");
+    Find("installDirEdit")->SetText(folder.string());
+    for (const auto& [name, ticked] :
+         {std::pair{"createDSCb", desktop}, std::pair{"createQSCb", quickLaunch}}) {
+        auto* box = dynamic_cast<skinui::CheckBox*>(Find(name));
+        if (box->GetCheck() != ticked) box->Activate();
+    }
+    Click("customeInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_EQ(window_.Record().m_InstalledDir, folder.string());
+    EXPECT_TRUE(fs::exists(folder / "set.ini"));
+    EXPECT_EQ(fs::exists(fs::path(getenv("HOME")) / "Desktop/VantyxAudioEditor.desktop"), desktop);
+    EXPECT_EQ(fs::exists(DataHome() / "applications/VantyxAudioEditor.desktop"), quickLaunch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortcuts, CustomPageTest,
+                         ::testing::Values(std::pair{true, false}, std::pair{false, true}));
 
 // The finish of a package of our own that reports the product's program.
 std::string FinishLines(const fs::path& product, const char* style, int closeDelay) {

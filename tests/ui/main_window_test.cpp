@@ -57,6 +57,7 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
 
 TEST_F(MainWindowTest, TermsDecideWhatTheWelcomePageAllows) {
     Open();
+    Screenshot("xvfb-mainWnd-welcome.png");
     // The window carries the program's icon.
     GdkPixbuf* icon =
         gtk_window_get_icon(GTK_WINDOW(skinui::GtkHost::WidgetOf(window_.GetNative())));
@@ -87,6 +88,7 @@ TEST_F(MainWindowTest, TermsDecideWhatTheWelcomePageAllows) {
     EXPECT_EQ(window_.CurrentPage(), CMainWnd::kCustomPage);
     EXPECT_TRUE(Find("backBtn")->IsVisible());
     EXPECT_EQ(Find("winCtn")->GetBkImage(), "res\\mainWnd\\bg2.png");
+    Screenshot("xvfb-mainWnd-custom.png");
 }
 
 TEST_F(MainWindowTest, DownloadFailureOffersToTryAgain) {
