@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/directories.h"
 #include "download/downloader_factory.h"
@@ -93,6 +95,32 @@ const std::pair<const char*, std::string> kPlants[] = {
     {"a plain file", "echo x > {F}"},
 };
 
+// Runs a whole chain in `root`: a recorded old version removed through its
+// uninstaller (copied into the private folder), then a package downloaded and
+// run. The codes of its events; the last is the chain's end.
+std::vector<int32_t> RunChainWithRemoval(const fs::path& root) {
+    const fs::path package = root / "package.exe";
+    testsupport::WriteFile(
+        package, "#!/bin/sh\necho State=Success\nexit 0\n" + std::string(1100 * 1024, '#'));
+    const fs::path uninstaller = root / "old" / "uninst.ep";
+    testsupport::WriteFile(uninstaller, "#!/bin/sh\necho State=Success\n");
+    testsupport::DownloadService service(package);
+    EventRecorder recorder;
+    {
+        CDownloadInstaller orchestrator(recorder.Callback(), "", "", "", true, true, true);
+        orchestrator.SetInstallParams(service.Url(), uninstaller.parent_path().string(),
+                                      uninstaller.string(), (root / "Vantyx").string(), true, true,
+                                      false, false, "");
+        orchestrator.Start();
+        EXPECT_TRUE(recorder.WaitFor(
+            {IST_CODE_SUCCESS, IST_CODE_FAIL, DL_CODE_FAIL, UNIST_CODE_FAIL, UNIST_CODE_ERROR}));
+    }
+    WaitForDownloaders();
+    std::vector<int32_t> codes = recorder.Codes();
+    if (codes.empty()) codes.push_back(0);
+    return codes;
+}
+
 std::string Substituted(std::string script, const fs::path& folder, const fs::path& victim) {
     for (const auto& [mark, text] : {std::pair{std::string("{F}"), folder.string()},
                                      std::pair{std::string("{V}"), victim.string()}}) {
@@ -122,25 +150,7 @@ TEST_F(NeighbourTest, TheUninstallerCopyNeverGoesWhereTheyPlanted) {
 
 TEST_F(NeighbourTest, APlantedFileBlocksNoRemoval) {
     Neighbour("echo x > " + OurFolderName(kTempName).string());
-    const fs::path root = testsupport::NewFolder("chain");
-    const fs::path package = root / "package.exe";
-    testsupport::WriteFile(
-        package, "#!/bin/sh\necho State=Success\nexit 0\n" + std::string(1100 * 1024, '#'));
-    const fs::path uninstaller = root / "old" / "uninst.ep";
-    testsupport::WriteFile(uninstaller, "#!/bin/sh\necho State=Success\n");
-    testsupport::DownloadService service(package);
-    EventRecorder recorder;
-    {
-        CDownloadInstaller orchestrator(recorder.Callback(), "", "", "", true, true, true);
-        orchestrator.SetInstallParams(service.Url(), uninstaller.parent_path().string(),
-                                      uninstaller.string(), (root / "Vantyx").string(), true, true,
-                                      false, false, "");
-        orchestrator.Start();
-        ASSERT_TRUE(recorder.WaitFor(
-            {IST_CODE_SUCCESS, IST_CODE_FAIL, DL_CODE_FAIL, UNIST_CODE_FAIL, UNIST_CODE_ERROR}));
-    }
-    WaitForDownloaders();
-    const auto codes = recorder.Codes();
+    const std::vector<int32_t> codes = RunChainWithRemoval(testsupport::NewFolder("chain"));
     EXPECT_NE(std::find(codes.begin(), codes.end(), UNIST_CODE_SUCCESS), codes.end());
     EXPECT_EQ(codes.back(), IST_CODE_SUCCESS);
 }
@@ -192,24 +202,7 @@ TEST(UninstallerCopyTest, ALinkAtItsPlaceLeavesItsTargetUntouched) {
     ASSERT_FALSE(GetPrivateTempDir().empty());
     fs::create_symlink(victim, GetPrivateTempDir() + kUninstallerCopyName);
 
-    const fs::path package = root / "package.exe";
-    testsupport::WriteFile(
-        package, "#!/bin/sh\necho State=Success\nexit 0\n" + std::string(1100 * 1024, '#'));
-    const fs::path uninstaller = root / "old" / "uninst.ep";
-    testsupport::WriteFile(uninstaller, "#!/bin/sh\necho State=Success\n");
-    testsupport::DownloadService service(package);
-    EventRecorder recorder;
-    {
-        CDownloadInstaller orchestrator(recorder.Callback(), "", "", "", true, true, true);
-        orchestrator.SetInstallParams(service.Url(), uninstaller.parent_path().string(),
-                                      uninstaller.string(), (root / "Vantyx").string(), true, true,
-                                      false, false, "");
-        orchestrator.Start();
-        ASSERT_TRUE(recorder.WaitFor(
-            {IST_CODE_SUCCESS, IST_CODE_FAIL, DL_CODE_FAIL, UNIST_CODE_FAIL, UNIST_CODE_ERROR}));
-    }
-    WaitForDownloaders();
-    EXPECT_EQ(recorder.Codes().back(), IST_CODE_SUCCESS);
+    EXPECT_EQ(RunChainWithRemoval(root).back(), IST_CODE_SUCCESS);
     EXPECT_EQ(testsupport::ReadFile(victim), "keep me");
     EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
     EXPECT_FALSE(fs::is_symlink(GetPrivateTempDir() + kUninstallerCopyName));
