@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "install/child_arguments.h"
 #include "install/child_output_loop.h"
@@ -130,6 +131,17 @@ TEST(ChildArguments, TheLastFolderSwitchTakesTheRestAsItIs) {
     for (const auto& [text, arguments] : cases) EXPECT_EQ(ChildArguments(text), arguments) << text;
 }
 
+TEST(ChildProcess, ALinkIsNeverMadeExecutableThroughIt) {
+    const std::filesystem::path folder = testsupport::NewFolder("link");
+    const std::filesystem::path victim = folder / "victim.txt";
+    testsupport::WriteFile(victim, "#!/bin/sh\necho ran\n");
+    std::filesystem::permissions(victim, std::filesystem::perms(0644));
+    std::filesystem::create_symlink(victim, folder / "program");
+    ChildProcess child;
+    EXPECT_THROW(child.Start((folder / "program").string(), ""), Utils::Exception);
+    EXPECT_EQ(std::filesystem::status(victim).permissions(), std::filesystem::perms(0644));
+}
+
 TEST(ChildProcess, AProgramThatCannotStartThrows) {
     const std::filesystem::path missing = testsupport::NewFolder("m") / "missing";
     ChildProcess child;
@@ -156,39 +168,55 @@ TEST(FindProcess, MatchesTheExecutableFileNameExactly) {
     EXPECT_EQ(Utils::FindProcess(""), 0);
 }
 
+// Waits until FindProcess gives what is wanted; processes start and die a
+// moment after the calls that start and kill them.
+platform::ProcessId FindProcessOnceItIs(const std::string& name,
+                                        const std::function<bool(platform::ProcessId)>& wanted) {
+    platform::ProcessId found = Utils::FindProcess(name);
+    for (int look = 0; look < 500 && !wanted(found); ++look) {
+        ::usleep(10000);
+        found = Utils::FindProcess(name);
+    }
+    return found;
+}
+
 TEST(FindProcess, FindsRunningScriptsByTheirOwnName) {
-    const std::string name = "VantyxFindProcessScript_" + std::to_string(::getpid()) + ".exe";
     const std::filesystem::path folder = testsupport::NewFolder("scripts");
     struct Case {
         const char* how;
         std::string firstLine;
         std::string program;    // empty: the script itself
-        std::string arguments;  // after the program
+        std::string arguments;  // after the program; {} stands for the script's name
     } cases[] = {
         {"started directly", "#!/bin/sh", "", ""},
         {"through env", "#!/usr/bin/env sh", "", ""},
-        {"by its interpreter, with options", "", "/bin/sh", " -e " + name},
+        {"by its interpreter, with options", "", "/bin/sh", " -e {}"},
     };
+    int number = 0;
     for (const Case& c : cases) {
+        const std::string name = "VantyxFindProcessScript_" + std::to_string(::getpid()) + "_" +
+                                 std::to_string(++number) + ".exe";
         const std::filesystem::path script = folder / name;
         testsupport::WriteFile(script, c.firstLine + "\nsleep 30\n");
         std::filesystem::permissions(script, std::filesystem::perms(0755));
+        std::string arguments = c.arguments;
+        if (const size_t at = arguments.find("{}"); at != std::string::npos) {
+            arguments.replace(at, 2, name);
+        }
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);  // a relative script path counts from here
         ChildProcess child;
-        child.Start(c.program.empty() ? script.string() : c.program, c.arguments);
+        child.Start(c.program.empty() ? script.string() : c.program, arguments);
         std::filesystem::current_path(previous);
-        // The shell may not have started its script yet.
-        platform::ProcessId found = 0;
-        for (int look = 0; look < 200 && found == 0; ++look) {
-            found = Utils::FindProcess(name);
-            if (found == 0) ::usleep(10000);
-        }
-        EXPECT_EQ(found, child.Id()) << c.how;
+
+        EXPECT_EQ(FindProcessOnceItIs(name, [](platform::ProcessId id) { return id != 0; }),
+                  child.Id())
+            << c.how;
         EXPECT_EQ(Utils::FindProcess(name.substr(1)), 0) << c.how;
         child.SignalGroup(SIGKILL);
         child.Wait();
-        EXPECT_EQ(Utils::FindProcess(name), 0) << c.how;
+        EXPECT_EQ(FindProcessOnceItIs(name, [](platform::ProcessId id) { return id == 0; }), 0)
+            << c.how;
     }
 }
 

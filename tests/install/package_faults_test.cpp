@@ -78,11 +78,14 @@ protected:
         }
     }
 
+    // Ends the processes a package left running on purpose.
     void TearDown() override {
-        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : leftRunning_) ::kill(pid, SIGKILL);
+        leftRunning_.clear();
     }
 
     std::vector<pid_t> pids_;  // the program's own id first, then its grandchild's
+    std::vector<pid_t> leftRunning_;
 };
 
 struct FaultCase {
@@ -152,6 +155,7 @@ TEST_F(PackageFaults, PackageRunsEndWithTheirVerdict) {
         for (size_t i = 1; i < pids_.size(); ++i) {
             if (c.grandchildStays) {
                 EXPECT_TRUE(IsRunning(pids_[i])) << "grandchild " << pids_[i];
+                leftRunning_.push_back(pids_[i]);
             } else {
                 EXPECT_TRUE(HasGone(pids_[i])) << "grandchild " << pids_[i];
             }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "install/find_process.h"
 #include "support/background_process.h"
@@ -46,11 +47,16 @@ std::string Listing(const fs::path& folder, const std::vector<std::string>& expe
     return names;
 }
 
+// Runs the installer unattended. Update mode skips the running-product
+// checks, so that programs of other tests named like the product cannot
+// stop the cases that are not about them.
 testsupport::ProcessResult Install(const std::string& url, const fs::path& folder,
-                                   const testsupport::ProcessOptions& options = {}) {
-    return testsupport::RunProcess(
-        {VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + url, "-installdir=" + folder.string()},
-        options);
+                                   const testsupport::ProcessOptions& options = {},
+                                   bool checkProcesses = false) {
+    std::vector<std::string> argv = {VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + url,
+                                     "-installdir=" + folder.string()};
+    if (!checkProcesses) argv.push_back("-insnew=true");
+    return testsupport::RunProcess(argv, options);
 }
 
 TEST(PackageFaultsEndToEnd, ARunningScriptNamedLikeTheProductStopsTheInstall) {
@@ -64,7 +70,7 @@ TEST(PackageFaultsEndToEnd, ARunningScriptNamedLikeTheProductStopsTheInstall) {
     }
 
     const fs::path folder = testsupport::NewFolder("target") / "Vantyx";
-    const auto result = Install(service.Url(), folder);
+    const auto result = Install(service.Url(), folder, {}, true);
     EXPECT_EQ(result.exitCode, 3) << result.out << result.err;
     EXPECT_NE(result.err.find("正在运行"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(folder / "zoviruzarivodo.exe"));

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -15,15 +16,19 @@ namespace platform {
 namespace {
 
 // Gives execute permission to whoever may read the file, as a downloaded
-// program arrives without it.
+// program arrives without it. A link is not followed: what it points to is
+// not ours to change.
 void MakeExecutable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if ((info.st_mode & S_IXUSR) != 0) return;
-    mode_t mode = info.st_mode | S_IXUSR;
-    if ((mode & S_IRGRP) != 0) mode |= S_IXGRP;
-    if ((mode & S_IROTH) != 0) mode |= S_IXOTH;
-    ::chmod(path.c_str(), mode & 07777);
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) == 0) {
+        mode_t mode = info.st_mode | S_IXUSR;
+        if ((mode & S_IRGRP) != 0) mode |= S_IXGRP;
+        if ((mode & S_IROTH) != 0) mode |= S_IXOTH;
+        ::fchmod(fd, mode & 07777);
+    }
+    ::close(fd);
 }
 
 ProcessExit FromStatus(int status) {
