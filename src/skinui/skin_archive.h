@@ -15,7 +15,8 @@ namespace skinui {
 // ("res\MainWnd\BG1.png" finds "res/mainWnd/bg1.png").
 class SkinArchive {
   public:
-    // Reads the archive; nullptr when the bytes are not a readable archive.
+    // Reads the archive; nullptr when the bytes are not a readable archive or
+    // hold more than a skin can (an entry above 16 MiB, 64 MiB in all).
     static std::unique_ptr<SkinArchive> Open(std::span<const unsigned char> bytes);
 
     // The process's skin, opened from the program resource (type, id) on the
