@@ -16,6 +16,7 @@
 #include "support/background_process.h"
 #include "support/download_service.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ namespace fs = std::filesystem;
 
 // A script that is at least 1 MiB, as the download engine wants packages.
 fs::path Script(const fs::path& path, const std::string& body) {
-    testsupport::WriteFile(path,
-                           "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-    return path;
+    return testsupport::WriteScriptPackage(path, body);
 }
 
 class DownloadInstallerTest : public testing::Test {

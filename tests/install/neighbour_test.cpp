@@ -21,6 +21,7 @@
 #include "support/download_service.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ const std::pair<const char*, std::string> kPlants[] = {
 // uninstaller (copied into the private folder), then a package downloaded and
 // run. The codes of its events; the last is the chain's end.
 std::vector<int32_t> RunChainWithRemoval(const fs::path& root) {
-    const fs::path package = root / "package.exe";
-    testsupport::WriteFile(
-        package, "#!/bin/sh\necho State=Success\nexit 0\n" + std::string(1100 * 1024, '#'));
+    const fs::path package = testsupport::WriteScriptPackage(root / "package.exe", "echo State=Success");
     const fs::path uninstaller = root / "old" / "uninst.ep";
     testsupport::WriteFile(uninstaller, "#!/bin/sh\necho State=Success\n");
     testsupport::DownloadService service(package);

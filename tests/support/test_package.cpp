@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -18,6 +19,16 @@ void MakePackage(const std::filesystem::path& path, long long size, unsigned see
         out.write(reinterpret_cast<const char*>(block.data()), bytes);
         size -= bytes;
     }
+}
+
+std::filesystem::path WriteScriptPackage(const std::filesystem::path& path,
+                                         const std::string& body) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "#!/bin/sh\n" << body << "\nexit 0\n" << std::string(1100 * 1024, '#');
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    return path;
 }
 
 }  // namespace testsupport

@@ -26,6 +26,7 @@
 #include "skinui/progress.h"
 #include "support/background_process.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 #include "ui/main_wnd.h"
 #include "ui/message_box.h"
 #include "ui/sequence_animation.h"
@@ -68,10 +69,7 @@ private:
 // A setup package of our own: a script that prints the given status lines,
 // padded to the size of a real package.
 inline fs::path ScriptPackage(const std::string& body) {
-    const fs::path package = testsupport::NewFolder("package") / "setup.exe";
-    testsupport::WriteFile(package,
-                           "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
-    return package;
+    return testsupport::WriteScriptPackage(testsupport::NewFolder("package") / "setup.exe", body);
 }
 
 // A dialog the window showed, and how the test left it.

@@ -17,6 +17,7 @@
 #include "support/download_service.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ constexpr const char* kPackageName = "__Package_VantyxAudioEditor.exe";
 
 // A setup package as a script, padded past the 1 MiB the download engine wants.
 fs::path ScriptPackage(const std::string& body) {
-    const fs::path path = testsupport::NewFolder("packages") / "package.exe";
-    testsupport::WriteFile(path,
-                           "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-    return path;
+    return testsupport::WriteScriptPackage(testsupport::NewFolder("packages") / "package.exe", body);
 }
 
 // The names in a folder, but for those expected there.

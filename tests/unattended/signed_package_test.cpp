@@ -11,6 +11,7 @@
 #include "support/minisign_key.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -27,12 +28,9 @@ protected:
     // A setup package that notes that it ran, then reports success; padded
     // past the 1 MiB the download wants. `variant` makes other bytes.
     fs::path MakeScriptPackage(const std::string& name, const std::string& variant = "") {
-        const fs::path path = testsupport::NewFolder("package-" + name) / "setup.exe";
-        WriteFile(path, "#!/bin/sh\necho ran >> '" + ranMarker_.string() +
-                            "'\necho 'State=Success'\nexit 0\n# " + variant + "\n" +
-                            std::string(1100 * 1024, '#'));
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-        return path;
+        return testsupport::WriteScriptPackage(
+            testsupport::NewFolder("package-" + name) / "setup.exe",
+            "echo ran >> '" + ranMarker_.string() + "'\necho 'State=Success'\nexit 0\n# " + variant);
     }
 
     testsupport::ProcessResult Install(const std::string& url, const fs::path& folder,

@@ -13,6 +13,7 @@
 #include "support/download_service.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ constexpr const char* kPackageName = "__Package_VantyxAudioEditor.exe";
 // A setup package as a script: the body, then padding past the 1 MiB the
 // download engine wants.
 fs::path ScriptPackage(const std::string& name, const std::string& body) {
-    const fs::path path = testsupport::NewFolder("packages") / name;
-    WriteFile(path, "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-    return path;
+    return testsupport::WriteScriptPackage(testsupport::NewFolder("packages") / name, body);
 }
 
 // A package that records its arguments and installs an uninstaller that
