@@ -28,6 +28,7 @@ GtkNativeWindow::GtkNativeWindow(WindowBase& window, NativeWindow* owner) : wind
     g_signal_connect(widget_, "button-release-event", G_CALLBACK(OnButton), this);
     g_signal_connect(widget_, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(widget_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+    g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
     gtk_widget_realize(widget_);
     Send(Message::kCreate);
 }
@@ -159,6 +160,10 @@ void GtkNativeWindow::SetTitle(const std::string& title) {
     if (widget_) gtk_window_set_title(GTK_WINDOW(widget_), title.c_str());
 }
 
+int GtkNativeWindow::GetScale() const {
+    return widget_ ? gtk_widget_get_scale_factor(widget_) : 1;
+}
+
 void GtkNativeWindow::SetIcon(cairo_surface_t* picture) {
     if (!widget_ || !picture) return;
     GdkPixbuf* icon =
@@ -269,6 +274,12 @@ gboolean GtkNativeWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
         self->Send(Message::kChar, character);
     }
     return TRUE;
+}
+
+void GtkNativeWindow::OnScaleChanged(GtkWidget*, GParamSpec*, gpointer data) {
+    // Moved to a screen of another density: the images for it, all drawn again.
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    self->window_.GetPaintManager().SetScale(self->GetScale());
 }
 
 gboolean GtkNativeWindow::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {

@@ -37,6 +37,7 @@ class GtkNativeWindow : public NativeWindow {
     bool IsDestroyed() const override { return widget_ == nullptr; }
     void SetIcon(cairo_surface_t* picture) override;
     void SetTitle(const std::string& title) override;
+    int GetScale() const override;
 
     GtkWidget* Widget() const { return widget_; }
 
@@ -51,6 +52,7 @@ class GtkNativeWindow : public NativeWindow {
     static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
+    static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);
     void Send(Message type, uintptr_t wParam = 0, intptr_t lParam = 0);
 
     WindowBase& window_;

@@ -10,7 +10,7 @@ namespace {
 
 class HeadlessWindow : public NativeWindow {
   public:
-    explicit HeadlessWindow(WindowBase& window) : window_(window) {}
+    HeadlessWindow(WindowBase& window, int scale) : window_(window), scale_(scale) {}
 
     Rect GetWindowRect() const override { return rect_; }
     void Move(Point position) override {
@@ -69,6 +69,7 @@ class HeadlessWindow : public NativeWindow {
     }
     bool IsDestroyed() const override { return destroyed_; }
     void SetIcon(cairo_surface_t*) override {}
+    int GetScale() const override { return scale_; }
 
   private:
     void Send(Message type, uintptr_t wParam, intptr_t lParam) {
@@ -76,6 +77,7 @@ class HeadlessWindow : public NativeWindow {
     }
 
     WindowBase& window_;
+    int scale_;
     Rect rect_;
     Rect restored_;
     bool visible_ = false;
@@ -116,7 +118,7 @@ class HeadlessPopup : public LayeredPopup {
 }  // namespace
 
 std::unique_ptr<NativeWindow> HeadlessHost::CreateNativeWindow(WindowBase& window, NativeWindow*) {
-    return std::make_unique<HeadlessWindow>(window);
+    return std::make_unique<HeadlessWindow>(window, scale_);
 }
 
 std::unique_ptr<LayeredPopup> HeadlessHost::CreateLayeredPopup(NativeWindow&) {
@@ -139,7 +141,10 @@ cairo_surface_t* HeadlessHost::Render(WindowBase& window) {
     window.DispatchMessage({Message::kPaint, 0, 0, 0});
     PaintManager& manager = window.GetPaintManager();
     const Size size = manager.GetClientSize();
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx, size.cy);
+    const int scale = manager.GetScale();
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
+    cairo_surface_set_device_scale(surface, scale, scale);
     cairo_t* cr = cairo_create(surface);
     manager.Paint(cr, {0, 0, size.cx, size.cy});
     cairo_destroy(cr);

@@ -44,6 +44,9 @@ class NativeWindow {
     virtual void SetIcon(cairo_surface_t* picture) = 0;
     // The title the system shows for the window (task bar, window lists).
     virtual void SetTitle(const std::string& title) { (void)title; }
+    // Device pixels per layout pixel on the window's screen (2 on a HiDPI
+    // screen). Sizes and positions stay in layout pixels whatever the scale.
+    virtual int GetScale() const { return 1; }
 };
 
 // A window of per-pixel translucent pixels that takes no input and never takes

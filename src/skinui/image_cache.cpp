@@ -46,7 +46,9 @@ void ApplyMask(cairo_surface_t* surface, uint32_t mask) {
 }  // namespace
 
 ImageCache::~ImageCache() {
-    for (auto& [key, surface] : images_) cairo_surface_destroy(surface);
+    for (auto& [key, surface] : images_) {
+        if (surface) cairo_surface_destroy(surface);
+    }
 }
 
 cairo_surface_t* ImageCache::DecodePng(const unsigned char* data, size_t size) {
@@ -71,29 +73,54 @@ cairo_surface_t* ImageCache::DecodePng(const unsigned char* data, size_t size) {
     return surface;
 }
 
+std::string ImageCache::DoubleDensityName(std::string_view name) {
+    const size_t folder = name.find_last_of("/\\");
+    const size_t stem = folder == std::string_view::npos ? 0 : folder + 1;
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot <= stem) dot = name.size();
+    return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
+}
+
+cairo_surface_t* ImageCache::Load(const std::string& name) const {
+    if (archive_) {
+        const auto* bytes = archive_->Find(name);
+        return bytes ? DecodePng(bytes->data(), bytes->size()) : nullptr;
+    }
+    std::string path = folder_ + name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const auto contents = platform::ReadFileContents(path);
+    return contents ? DecodePng(reinterpret_cast<const unsigned char*>(contents->data()),
+                                contents->size())
+                    : nullptr;
+}
+
 cairo_surface_t* ImageCache::Get(std::string_view name, std::optional<uint32_t> mask) {
     if (name.empty()) return nullptr;
     const uint64_t maskKey = mask ? (1ull << 32) | *mask : 0;
-    const auto key = std::make_pair(std::string(name), maskKey);
-    if (const auto it = images_.find(key); it != images_.end()) return it->second;
-    if (missing_.count(key.first)) return nullptr;
-
-    cairo_surface_t* surface = nullptr;
-    if (archive_) {
-        if (const auto* bytes = archive_->Find(name)) {
-            surface = DecodePng(bytes->data(), bytes->size());
-        }
-    } else {
-        std::string path = folder_ + std::string(name);
-        std::replace(path.begin(), path.end(), '\\', '/');
-        if (const auto contents = platform::ReadFileContents(path)) {
-            surface = DecodePng(reinterpret_cast<const unsigned char*>(contents->data()),
-                                contents->size());
+    const std::string plain(name);
+    if (scale_ >= 2) {
+        const auto key = std::make_tuple(plain, maskKey, 2);
+        if (const auto it = images_.find(key); it != images_.end()) return it->second;
+        // A name without its dense picture is tried once; the plain one stands in.
+        const auto none = std::make_tuple(plain, maskKey, 0);
+        if (!images_.count(none)) {
+            if (cairo_surface_t* dense = Load(DoubleDensityName(name))) {
+                if (mask) ApplyMask(dense, *mask);
+                cairo_surface_set_device_scale(dense, 2, 2);
+                images_.emplace(key, dense);
+                return dense;
+            }
+            images_.emplace(none, nullptr);
         }
     }
+    const auto key = std::make_tuple(plain, maskKey, 1);
+    if (const auto it = images_.find(key); it != images_.end()) return it->second;
+    if (missing_.count(plain)) return nullptr;
+
+    cairo_surface_t* surface = Load(plain);
     if (!surface) {
-        DEBUG_LOG("image not found: %s", key.first.c_str());
-        missing_.emplace(key.first, static_cast<int>(missing_.size()));
+        DEBUG_LOG("image not found: %s", plain.c_str());
+        missing_.emplace(plain, static_cast<int>(missing_.size()));
         return nullptr;
     }
     if (mask) ApplyMask(surface, *mask);

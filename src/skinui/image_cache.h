@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace skinui {
@@ -16,6 +17,12 @@ class SkinArchive;
 // Decoded images of one window, by file name. Names are looked up in the skin
 // archive when the window has one, else below the resource folder. A name that
 // cannot be found or decoded is remembered as missing and yields nullptr.
+//
+// At a scale of 2 or more the image drawn for that density, "name@2x.png"
+// beside "name.png", is taken when it exists: its surface carries a device
+// scale of 2, so Cairo draws it at the layout size of the plain image and
+// callers keep working in layout pixels. Without one the plain image is used
+// and Cairo scales it.
 class ImageCache {
   public:
     ImageCache() = default;
@@ -25,6 +32,9 @@ class ImageCache {
 
     void SetArchive(const SkinArchive* archive) { archive_ = archive; }
     void SetResourceFolder(std::string folder) { folder_ = std::move(folder); }
+    // Device pixels per layout pixel of the window the images are drawn in.
+    void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
+    int GetScale() const { return scale_; }
 
     // The decoded image (owned by the cache), with pixels of the mask colour's
     // RGB made transparent when a mask is given.
@@ -36,10 +46,17 @@ class ImageCache {
     // Decodes PNG bytes; nullptr when they are not a PNG.
     static cairo_surface_t* DecodePng(const unsigned char* data, size_t size);
 
+    // The name of the image drawn at twice the density: res\a.png -> res\a@2x.png.
+    static std::string DoubleDensityName(std::string_view name);
+
   private:
+    cairo_surface_t* Load(const std::string& name) const;
+
     const SkinArchive* archive_ = nullptr;
     std::string folder_;
-    std::map<std::pair<std::string, uint64_t>, cairo_surface_t*> images_;
+    int scale_ = 1;
+    // By name, mask and density (1 or 2).
+    std::map<std::tuple<std::string, uint64_t, int>, cairo_surface_t*> images_;
     std::map<std::string, int> missing_;
 };
 

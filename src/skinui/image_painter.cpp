@@ -23,7 +23,13 @@ void PaintPart(cairo_t* cr, cairo_surface_t* image, const Rect& src, const Rect&
     cairo_matrix_translate(&matrix, -dst.left, -dst.top);
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_pattern_set_extend(pattern, (xtiled || ytiled) ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    if (sx == 1.0 && sy == 1.0) cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    // Pixel for pixel only when the image has the density of the target too.
+    double imageScale = 1, targetScale = 1, unused = 1;
+    cairo_surface_get_device_scale(image, &imageScale, &unused);
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &targetScale, &unused);
+    if (sx == 1.0 && sy == 1.0 && imageScale == targetScale) {
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    }
     cairo_set_source(cr, pattern);
     cairo_paint_with_alpha(cr, alpha);
     cairo_pattern_destroy(pattern);
@@ -36,8 +42,13 @@ void PaintPart(cairo_t* cr, cairo_surface_t* image, const Rect& src, const Rect&
 void PaintImage(cairo_t* cr, cairo_surface_t* image, const Rect& control,
                 const ImageAttributes& attributes) {
     if (!image || attributes.fade == 0) return;
-    const int iw = cairo_image_surface_get_width(image);
-    const int ih = cairo_image_surface_get_height(image);
+    // The image's size in layout pixels: an image drawn for a denser screen
+    // carries its density as device scale, and every measure below (the
+    // margins too) is in layout pixels.
+    double scaleX = 1, scaleY = 1;
+    cairo_surface_get_device_scale(image, &scaleX, &scaleY);
+    const int iw = static_cast<int>(cairo_image_surface_get_width(image) / scaleX);
+    const int ih = static_cast<int>(cairo_image_surface_get_height(image) / scaleY);
     Rect target = control;
     if (attributes.dest) {
         target = Rect{control.left + attributes.dest->left, control.top + attributes.dest->top,

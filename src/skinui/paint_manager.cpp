@@ -124,6 +124,12 @@ Size PaintManager::MeasureText(std::string_view text, int fontId, const TextStyl
                                width);
 }
 
+void PaintManager::SetScale(int scale) {
+    if (scale == images_.GetScale()) return;
+    images_.SetScale(scale);
+    Invalidate({0, 0, clientSize_.cx, clientSize_.cy});
+}
+
 void PaintManager::SetClientSize(Size size) {
     if (size == clientSize_) return;
     clientSize_ = size;

@@ -56,6 +56,7 @@ class PaintManager {
     const std::string& GetResourceFolder() const { return resourceFolder_; }
     void SetArchive(const SkinArchive* archive);
     const SkinArchive* GetArchive() const { return archive_; }
+    // The image for the window's scale (see ImageCache).
     cairo_surface_t* GetImage(std::string_view name, std::optional<uint32_t> mask = {});
     // Image names that were asked for but are not in the skin.
     std::vector<std::string> GetMissingImages() const;
@@ -65,6 +66,9 @@ class PaintManager {
     Size MeasureText(std::string_view text, int fontId, const TextStyle& style, int width) const;
 
     // --- Layout and painting -------------------------------------------------
+    // Device pixels per layout pixel; layout and input stay in layout pixels.
+    void SetScale(int scale);
+    int GetScale() const { return images_.GetScale(); }
     void SetClientSize(Size size);
     Size GetClientSize() const { return clientSize_; }
     void NeedLayout();

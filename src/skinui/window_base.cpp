@@ -44,6 +44,7 @@ bool WindowBase::Create(Host& host, WindowBase* owner) {
     owner_ = owner;
     native_ = host.CreateNativeWindow(*this, owner ? owner->GetNative() : nullptr);
     if (!native_) return false;
+    manager_.SetScale(native_->GetScale());
     // Controls that change ask the system window to draw them again.
     manager_.SetInvalidateHandler([this](const Rect& rect) {
         if (native_ && !native_->IsDestroyed()) native_->Invalidate(rect);

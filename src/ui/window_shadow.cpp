@@ -94,9 +94,8 @@ bool CWindowShadow::SetColor(uint32_t color) {
 bool CWindowShadow::SetImage(const std::string& image, const skinui::Rect& corner,
                              const skinui::Rect& holeOffset) {
     if (!parent_) return false;
-    cairo_surface_t* loaded = parent_->GetPaintManager().GetImage(image);
-    if (!loaded) return false;
-    image_ = loaded;
+    if (!parent_->GetPaintManager().GetImage(image)) return false;
+    image_ = image;
     corner_ = corner;
     holeOffset_ = holeOffset;
     UpdateIfVisible();
@@ -109,7 +108,7 @@ void CWindowShadow::UpdateIfVisible() {
 
 skinui::Point CWindowShadow::ShadowPosition() const {
     const skinui::Rect rect = parent_->GetNative()->GetWindowRect();
-    if (image_) return {rect.left - corner_.left, rect.top - corner_.top};
+    if (!image_.empty()) return {rect.left - corner_.left, rect.top - corner_.top};
     return {rect.left + settings_.xOffset - settings_.size,
             rect.top + settings_.yOffset - settings_.size};
 }
@@ -118,25 +117,43 @@ void CWindowShadow::Update() {
     if (!popup_ || !popup_->Exists() || !parent_ || !parent_->GetNative()) return;
     const skinui::Rect rect = parent_->GetNative()->GetWindowRect();
     const int W = rect.Width(), H = rect.Height();
-    const int width = image_ ? W + corner_.left + corner_.right : W + 2 * settings_.size;
-    const int height = image_ ? H + corner_.top + corner_.bottom : H + 2 * settings_.size;
+    const bool imageMode = !image_.empty();
+    const int width = imageMode ? W + corner_.left + corner_.right : W + 2 * settings_.size;
+    const int height = imageMode ? H + corner_.top + corner_.bottom : H + 2 * settings_.size;
     if (width <= 0 || height <= 0) return;
 
-    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (image_) {
+    // The picture has the parent's density: its pixels are device pixels, its
+    // device scale turns them back into layout pixels for the popup.
+    skinui::PaintManager& manager = parent_->GetPaintManager();
+    const int scale = manager.GetScale();
+    cairo_surface_t* pixels =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+    cairo_surface_set_device_scale(pixels, scale, scale);
+    if (imageMode) {
         skinui::ImageAttributes attributes;
         attributes.corner = {corner_.left + holeOffset_.left, corner_.top + holeOffset_.top,
-                       corner_.right + holeOffset_.right, corner_.bottom + holeOffset_.bottom};
+                             corner_.right + holeOffset_.right,
+                             corner_.bottom + holeOffset_.bottom};
         attributes.hole = true;
         cairo_t* cr = cairo_create(pixels);
-        skinui::PaintImage(cr, image_, {0, 0, width, height}, attributes);
+        skinui::PaintImage(cr, manager.GetImage(image_), {0, 0, width, height}, attributes);
         cairo_destroy(cr);
     } else {
+        // Drawn in device pixels: every measure of the shadow and the outline
+        // grows with the scale.
+        ShadowSettings scaled = settings_;
+        scaled.size *= scale;
+        scaled.sharpness *= scale;
+        scaled.xOffset *= scale;
+        scaled.yOffset *= scale;
+        skinui::WindowShape shape = parent_->GetShape();
+        shape.size = {shape.size.cx * scale, shape.size.cy * scale};
+        shape.corner = {shape.corner.cx * scale, shape.corner.cy * scale};
         // ARGB32 rows are exactly width * 4 bytes, so the data is one pixel array.
         cairo_surface_flush(pixels);
         auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(pixels));
-        MakeShadow({data, static_cast<size_t>(width) * height}, settings_, W, H,
-                   parent_->GetShape().RowSpans());
+        MakeShadow({data, static_cast<size_t>(width) * scale * height * scale}, scaled, W * scale,
+                   H * scale, shape.RowSpans());
         cairo_surface_mark_dirty(pixels);
     }
     const skinui::Point at = ShadowPosition();

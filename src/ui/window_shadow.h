@@ -70,7 +70,7 @@ class CWindowShadow : public skinui::MessageObserver {
     ShadowSettings settings_{0, 5, 150, 5, 5, 0};
     uint32_t lastParentSize_ = 0;
     bool updatePending_ = false;
-    cairo_surface_t* image_ = nullptr;  // owned by the parent's image cache
+    std::string image_;  // image mode when set; loaded by the parent for its scale
     skinui::Rect corner_;
     skinui::Rect holeOffset_;
 };
