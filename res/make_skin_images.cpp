@@ -1,6 +1,9 @@
 // make-skin-images: draws every picture of the installer's skin into a folder.
 // The build runs it and packs its output together with the layouts, so the
 // repository holds the recipe for the pictures rather than the pictures.
+// Each picture is drawn twice: "name.png" at its layout size and "name@2x.png"
+// at twice that size for screens of double density, both from the same
+// drawing in layout units.
 //
 //   make-skin-images OUTPUT_FOLDER
 
@@ -61,15 +64,38 @@ void CentredText(cairo_t* cr, const std::string& text, double x, double y, doubl
     g_object_unref(layout);
 }
 
-bool Save(const fs::path& file, int w, int h, const std::function<void(cairo_t*)>& draw) {
+// The densities every skin picture is drawn at, and the file each goes to.
+constexpr int kSkinScales[] = {1, 2};
+
+fs::path ScaledName(const fs::path& file, int scale) {
+    if (scale == 1) return file;
+    fs::path scaled = file;
+    scaled.replace_filename(file.stem().string() + "@" + std::to_string(scale) + "x" +
+                            file.extension().string());
+    return scaled;
+}
+
+// Draws one picture of w x h layout units at `scale` device pixels per unit:
+// the drawing and its text are rendered at the device resolution, not enlarged.
+bool SaveAt(const fs::path& file, int w, int h, int scale,
+            const std::function<void(cairo_t*)>& draw) {
     fs::create_directories(file.parent_path());
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
+    cairo_surface_set_device_scale(surface, scale, scale);
     cairo_t* cr = cairo_create(surface);
     draw(cr);
     cairo_destroy(cr);
     const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "make-skin-images: cannot write %s\n", file.c_str());
+    return ok;
+}
+
+// A skin picture at every density in kSkinScales.
+bool Save(const fs::path& file, int w, int h, const std::function<void(cairo_t*)>& draw) {
+    bool ok = true;
+    for (const int scale : kSkinScales) ok &= SaveAt(ScaledName(file, scale), w, h, scale, draw);
     return ok;
 }
 
@@ -341,7 +367,7 @@ bool DrawAll(const fs::path& out) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--icon") {
         // The program's own icon: the mark, large enough for window lists.
-        return Save(argv[2], 64, 64, [](cairo_t* cr) { DrawMark(cr, 0, 0, 64); }) ? 0 : 1;
+        return SaveAt(argv[2], 64, 64, 1, [](cairo_t* cr) { DrawMark(cr, 0, 0, 64); }) ? 0 : 1;
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: make-skin-images OUTPUT_FOLDER | --icon FILE.png\n");

@@ -81,9 +81,9 @@ std::string ImageCache::DoubleDensityName(std::string_view name) {
     return std::string(name.substr(0, dot)) + "@2x" + std::string(name.substr(dot));
 }
 
-cairo_surface_t* ImageCache::Load(const std::string& name) const {
-    if (archive_) {
-        const auto* bytes = archive_->Find(name);
+cairo_surface_t* ImageCache::Load(const std::string& name, const SkinArchive* archive) const {
+    if (archive) {
+        const auto* bytes = archive->Find(name);
         return bytes ? DecodePng(bytes->data(), bytes->size()) : nullptr;
     }
     std::string path = folder_ + name;
@@ -104,7 +104,11 @@ cairo_surface_t* ImageCache::Get(std::string_view name, std::optional<uint32_t> 
         // A name without its dense picture is tried once; the plain one stands in.
         const auto none = std::make_tuple(plain, maskKey, 0);
         if (!images_.count(none)) {
-            if (cairo_surface_t* dense = Load(DoubleDensityName(name))) {
+            const std::string denseName = DoubleDensityName(name);
+            const SkinArchive* denseArchive = openDense_ ? openDense_() : nullptr;
+            cairo_surface_t* dense = denseArchive ? Load(denseName, denseArchive) : nullptr;
+            if (!dense) dense = Load(denseName, archive_);
+            if (dense) {
                 if (mask) ApplyMask(dense, *mask);
                 cairo_surface_set_device_scale(dense, 2, 2);
                 images_.emplace(key, dense);
@@ -117,7 +121,7 @@ cairo_surface_t* ImageCache::Get(std::string_view name, std::optional<uint32_t> 
     if (const auto it = images_.find(key); it != images_.end()) return it->second;
     if (missing_.count(plain)) return nullptr;
 
-    cairo_surface_t* surface = Load(plain);
+    cairo_surface_t* surface = Load(plain, archive_);
     if (!surface) {
         DEBUG_LOG("image not found: %s", plain.c_str());
         missing_.emplace(plain, static_cast<int>(missing_.size()));

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@ class SkinArchive;
 // cannot be found or decoded is remembered as missing and yields nullptr.
 //
 // At a scale of 2 or more the image drawn for that density, "name@2x.png"
-// beside "name.png", is taken when it exists: its surface carries a device
+// (in the dense archive when there is one, else beside "name.png"), is
+// taken when it exists: its surface carries a device
 // scale of 2, so Cairo draws it at the layout size of the plain image and
 // callers keep working in layout pixels. Without one the plain image is used
 // and Cairo scales it.
@@ -31,6 +33,8 @@ class ImageCache {
     ImageCache& operator=(const ImageCache&) = delete;
 
     void SetArchive(const SkinArchive* archive) { archive_ = archive; }
+    // Where the "@2x" images of the archive are, opened on the first use at scale 2.
+    void SetDenseArchive(std::function<const SkinArchive*()> open) { openDense_ = std::move(open); }
     void SetResourceFolder(std::string folder) { folder_ = std::move(folder); }
     // Device pixels per layout pixel of the window the images are drawn in.
     void SetScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
@@ -50,9 +54,10 @@ class ImageCache {
     static std::string DoubleDensityName(std::string_view name);
 
   private:
-    cairo_surface_t* Load(const std::string& name) const;
+    cairo_surface_t* Load(const std::string& name, const SkinArchive* archive) const;
 
     const SkinArchive* archive_ = nullptr;
+    std::function<const SkinArchive*()> openDense_;
     std::string folder_;
     int scale_ = 1;
     // By name, mask and density (1 or 2).

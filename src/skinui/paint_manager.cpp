@@ -105,6 +105,10 @@ void PaintManager::SetArchive(const SkinArchive* archive) {
     images_.SetArchive(archive);
 }
 
+void PaintManager::SetDenseArchive(std::function<const SkinArchive*()> open) {
+    images_.SetDenseArchive(std::move(open));
+}
+
 cairo_surface_t* PaintManager::GetImage(std::string_view name, std::optional<uint32_t> mask) {
     return images_.Get(name, mask);
 }

@@ -56,6 +56,8 @@ class PaintManager {
     const std::string& GetResourceFolder() const { return resourceFolder_; }
     void SetArchive(const SkinArchive* archive);
     const SkinArchive* GetArchive() const { return archive_; }
+    // Where the archive's images for scale 2 are; opened when first needed.
+    void SetDenseArchive(std::function<const SkinArchive*()> open);
     // The image for the window's scale (see ImageCache).
     cairo_surface_t* GetImage(std::string_view name, std::optional<uint32_t> mask = {});
     // Image names that were asked for but are not in the skin.

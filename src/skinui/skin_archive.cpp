@@ -5,10 +5,13 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <utility>
 
 #include "app/debug_log.h"
 #include "platform/embedded_resources.h"
+#include "skinui/attribute_values.h"
 
 namespace skinui {
 
@@ -24,9 +27,9 @@ constexpr la_int64_t kMaxEntryBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;
 
 std::mutex g_sharedMutex;
-bool g_sharedTried = false;
 int g_sharedOpens = 0;
-std::unique_ptr<SkinArchive> g_shared;
+// By resource type (lower case) and id; an entry once the resource was found.
+std::map<std::pair<std::string, int>, std::unique_ptr<SkinArchive>> g_shared;
 
 }  // namespace
 
@@ -92,15 +95,12 @@ std::unique_ptr<SkinArchive> SkinArchive::Open(std::span<const unsigned char> by
 
 const SkinArchive* SkinArchive::Shared(std::string_view resourceType, int resourceId) {
     std::lock_guard lock(g_sharedMutex);
-    if (!g_sharedTried) {
-        const auto bytes = platform::FindResource(resourceType, resourceId);
-        if (!bytes.empty()) {
-            g_sharedTried = true;
-            ++g_sharedOpens;
-            g_shared = Open(bytes);
-        }
-    }
-    return g_shared.get();
+    auto key = std::make_pair(AsciiLower(resourceType), resourceId);
+    if (const auto it = g_shared.find(key); it != g_shared.end()) return it->second.get();
+    const auto bytes = platform::FindResource(resourceType, resourceId);
+    if (bytes.empty()) return nullptr;
+    ++g_sharedOpens;
+    return g_shared.emplace(std::move(key), Open(bytes)).first->second.get();
 }
 
 int SkinArchive::SharedOpenCount() {

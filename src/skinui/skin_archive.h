@@ -19,10 +19,15 @@ class SkinArchive {
     // hold more than a skin can (an entry above 16 MiB, 64 MiB in all).
     static std::unique_ptr<SkinArchive> Open(std::span<const unsigned char> bytes);
 
-    // The process's skin, opened from the program resource (type, id) on the
-    // first call; later calls return the same archive. nullptr when the
-    // program carries no such resource or it cannot be read.
+    // The archive of the program resource (type, id), opened on the first call
+    // for it; later calls return the same archive. nullptr when the program
+    // carries no such resource or it cannot be read.
     static const SkinArchive* Shared(std::string_view resourceType, int resourceId);
+
+    // The resource type of the pictures for double-density screens that go
+    // with the skin package ("ZIPRES", id): a package of its own under the
+    // same id, so that a program on an ordinary screen never unpacks them.
+    static constexpr const char* kDenseResourceType = "ZIPRES@2X";
 
     // How many times Shared() actually opened an archive in this process.
     static int SharedOpenCount();

@@ -61,6 +61,9 @@ bool WindowBase::Create(Host& host, WindowBase* owner) {
             haveSource = false;
         } else {
             manager_.SetArchive(archive);
+            manager_.SetDenseArchive([id = GetResourceID()] {
+                return SkinArchive::Shared(SkinArchive::kDenseResourceType, id);
+            });
             if (const auto* bytes = archive->Find(GetSkinFolder() + GetSkinFile())) {
                 layout.assign(bytes->begin(), bytes->end());
             }

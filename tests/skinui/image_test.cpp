@@ -3,10 +3,11 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <string>
 
+#include "skinui/image_attributes.h"
 #include "skinui/image_cache.h"
 #include "skinui/image_painter.h"
-#include "skinui/image_attributes.h"
 
 namespace skinui {
 namespace {
@@ -36,7 +37,7 @@ TEST(ImageAttributesTest, PlainNamesAndKeyValueLists) {
 // An image whose nine parts each have their own colour: columns and rows
 // 0-1, 2-3 and 4-5.
 class NinePatchTest : public ::testing::Test {
-  protected:
+protected:
     static uint32_t PartColour(int col, int row) {
         return 0xFF000000u | static_cast<uint32_t>((col * 100) << 16 | (row * 100) << 8 | 50);
     }
@@ -140,6 +141,141 @@ TEST(ImageCacheTest, MaskColourBecomesTransparentAndMissingNamesAreRemembered) {
     EXPECT_EQ(cache.Get("absent.png"), nullptr);
     EXPECT_EQ(cache.Get("absent.png"), nullptr);
     EXPECT_EQ(cache.Missing().size(), 1u);
+}
+
+// A one-colour PNG of w x h pixels in `folder`.
+void WritePng(const std::string& path, int w, int h, uint32_t argb) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
+uint32_t FirstPixel(cairo_surface_t* surface) {
+    return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+}
+
+TEST(ImageCacheTest, DoubleDensityNameGoesBeforeTheExtension) {
+    const struct {
+        const char* name;
+        const char* dense;
+    } cases[] = {
+        {"a.png", "a@2x.png"},
+        {"res\\mainWnd\\bg1.png", "res\\mainWnd\\bg1@2x.png"},
+        {"res/x.y/frame.0.png", "res/x.y/frame.0@2x.png"},
+        {"res\\v1.0\\plain", "res\\v1.0\\plain@2x"},
+        {"plain", "plain@2x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImageCache::DoubleDensityName(c.name), c.dense);
+}
+
+TEST(ImageCacheTest, ScaleTwoTakesTheDenseImageAndFallsBackToThePlainOne) {
+    const std::string folder = ::testing::TempDir() + "dense/";
+    std::filesystem::create_directories(folder + "res");
+    WritePng(folder + "res/both.png", 3, 2, 0xFF0000FF);
+    WritePng(folder + "res/both@2x.png", 6, 4, 0xFF00FF00);
+    WritePng(folder + "res/plain.png", 5, 5, 0xFFFF0000);
+    WritePng(folder + "res/dense-only@2x.png", 4, 4, 0xFF00FF00);
+
+    const struct {
+        int scale;
+        const char* name;
+        uint32_t colour;  // 0: no image
+        int width;        // in device pixels
+        double deviceScale;
+    } cases[] = {
+        {1, "res\\both.png", 0xFF0000FF, 3, 1}, {2, "res\\both.png", 0xFF00FF00, 6, 2},
+        {3, "res\\both.png", 0xFF00FF00, 6, 2}, {2, "res\\plain.png", 0xFFFF0000, 5, 1},
+        {1, "res\\dense-only.png", 0, 0, 0},    {2, "res\\dense-only.png", 0xFF00FF00, 4, 2},
+        {2, "res\\absent.png", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ImageCache cache;
+        cache.SetResourceFolder(folder);
+        cache.SetScale(c.scale);
+        cairo_surface_t* image = cache.Get(c.name);
+        SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(c.scale));
+        if (!c.colour) {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(cache.Missing().count(c.name), 1u);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(FirstPixel(image), c.colour);
+        EXPECT_EQ(cairo_image_surface_get_width(image), c.width);
+        double sx = 0, sy = 0;
+        cairo_surface_get_device_scale(image, &sx, &sy);
+        EXPECT_EQ(sx, c.deviceScale);
+        EXPECT_EQ(sy, c.deviceScale);
+        EXPECT_TRUE(cache.Missing().empty());
+    }
+}
+
+TEST(ImageCacheTest, ScaleChangesAtRunTimeAndMasksApplyToTheDenseImage) {
+    const std::string folder = ::testing::TempDir() + "rescale/";
+    std::filesystem::create_directories(folder);
+    WritePng(folder + "m.png", 2, 2, 0xFFFF00FF);
+    WritePng(folder + "m@2x.png", 4, 4, 0xFFFF00FF);
+    ImageCache cache;
+    cache.SetResourceFolder(folder);
+    cairo_surface_t* coarse = cache.Get("m.png");
+    cache.SetScale(2);
+    cairo_surface_t* fine = cache.Get("m.png");
+    ASSERT_TRUE(coarse && fine);
+    EXPECT_EQ(cairo_image_surface_get_width(fine), 4);
+    EXPECT_EQ(FirstPixel(cache.Get("m.png", 0xFFFF00FF)), 0u);
+    cache.SetScale(1);
+    EXPECT_EQ(cache.Get("m.png"), coarse);
+}
+
+// A nine-patch drawn from the dense image onto a dense target: margins and
+// "dest" are layout pixels, and the corners keep every device pixel.
+TEST(NinePatchDenseTest, MarginsAndDestAreLayoutPixels) {
+    // 6 x 6 layout pixels, each of the nine parts 2 x 2 layout (4 x 4 device) pixels.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 12, 12);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
+    const int stride = cairo_image_surface_get_stride(image) / 4;
+    const auto colour = [](int col, int row, int subpixel) {
+        return 0xFF000000u | static_cast<uint32_t>((col * 100) << 16 | (row * 100) << 8 | subpixel);
+    };
+    // Inside each part the device pixels differ, so that an enlarged coarse picture shows.
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x)
+            data[y * stride + x] = colour(x / 4, y / 4, (x % 4) * 4 + y % 4);
+    }
+    cairo_surface_mark_dirty(image);
+    cairo_surface_set_device_scale(image, 2, 2);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 60);
+    cairo_surface_set_device_scale(target, 2, 2);
+    cairo_t* cr = cairo_create(target);
+    PaintImage(cr, image, {0, 0, 40, 30},
+               ImageAttributes::Parse("file='x' dest='4,2,34,22' corner='2,2,2,2'"));
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    const auto* out = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(target));
+    const int outStride = cairo_image_surface_get_stride(target) / 4;
+    const auto at = [&](int x, int y) { return out[y * outStride + x]; };
+    // dest 4,2 .. 34,22 is device 8,4 .. 68,44; each corner is its 4 x 4 device pixels unchanged.
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(at(8 + x, 4 + y), colour(0, 0, x * 4 + y)) << x << "," << y;
+            EXPECT_EQ(at(64 + x, 4 + y), colour(2, 0, x * 4 + y)) << x << "," << y;
+            EXPECT_EQ(at(8 + x, 40 + y), colour(0, 2, x * 4 + y)) << x << "," << y;
+            EXPECT_EQ(at(64 + x, 40 + y), colour(2, 2, x * 4 + y)) << x << "," << y;
+        }
+    }
+    // The middle stretches between the margins; nothing outside dest.
+    EXPECT_EQ(at(38, 24) & 0xFFFF00u, colour(1, 1, 0) & 0xFFFF00u);
+    EXPECT_EQ(at(7, 4), 0u);
+    EXPECT_EQ(at(68, 4), 0u);
+    EXPECT_EQ(at(8, 3), 0u);
+    EXPECT_EQ(at(8, 44), 0u);
+    cairo_surface_destroy(target);
+    cairo_surface_destroy(image);
 }
 
 }  // namespace

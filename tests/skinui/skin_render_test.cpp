@@ -5,8 +5,10 @@
 #include <set>
 #include <string>
 
+#include "pixel_detail.h"
 #include "skinui/headless_host.h"
 #include "skinui/image_attributes.h"
+#include "skinui/image_cache.h"
 #include "skinui/progress.h"
 #include "skinui/skin_archive.h"
 #include "skinui/tab_layout.h"
@@ -16,6 +18,8 @@
 namespace skinui {
 namespace {
 
+using testing::Pixels;
+using testing::SurfacePixels;
 using testing::TestWindow;
 
 const char* const kLayouts[] = {"mainWnd.xml",    "MessageBox1Wnd.xml", "MessageBox2Wnd.xml",
@@ -132,6 +136,121 @@ TEST(SkinRenderTest, AStateWithoutItsImageDrawsNothingOfItsOwn) {
     window.DispatchMessage({Message::kButtonUp, 0, PackPoint({0, 399})});
     cairo_surface_destroy(normal);
     cairo_surface_destroy(pushed);
+}
+
+TEST(ScaledRenderTest, DensePackageHoldsATwinOfTwiceTheSizeForEveryPicture) {
+    const SkinArchive* plain = SkinArchive::Shared("ZIPRES", 147);
+    const SkinArchive* dense = SkinArchive::Shared(SkinArchive::kDenseResourceType, 147);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(dense, nullptr);
+    EXPECT_EQ(dense->EntryCount(), plain->EntryCount() - 6);  // all but the layouts
+    size_t checked = 0;
+    for (const char* layout : kLayouts) {
+        const auto* bytes = plain->Find(layout);
+        ASSERT_NE(bytes, nullptr);
+        for (const std::string& name : ImageNames(std::string(bytes->begin(), bytes->end()))) {
+            const auto* one = plain->Find(name);
+            const auto* two = dense->Find(ImageCache::DoubleDensityName(name));
+            ASSERT_EQ(one == nullptr, two == nullptr) << name;
+            if (!one) continue;
+            cairo_surface_t* a = ImageCache::DecodePng(one->data(), one->size());
+            cairo_surface_t* b = ImageCache::DecodePng(two->data(), two->size());
+            ASSERT_TRUE(a && b) << name;
+            EXPECT_EQ(cairo_image_surface_get_width(b), 2 * cairo_image_surface_get_width(a))
+                << name;
+            EXPECT_EQ(cairo_image_surface_get_height(b), 2 * cairo_image_surface_get_height(a))
+                << name;
+            cairo_surface_destroy(a);
+            cairo_surface_destroy(b);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100u);
+}
+
+TEST(ScaledRenderTest, AtScaleTwoTheWindowHasTwiceThePixelsAndTheDenseImages) {
+    HeadlessHost ordinary;
+    TestWindow coarse("mainWnd.xml");
+    ASSERT_TRUE(coarse.Create(ordinary));
+    cairo_surface_destroy(HeadlessHost::Render(coarse));
+    // A window at scale 1 never unpacks the dense pictures.
+    EXPECT_EQ(SkinArchive::SharedOpenCount(), 1);
+
+    HeadlessHost hidpi(2);
+    TestWindow window("mainWnd.xml");
+    ASSERT_TRUE(window.Create(hidpi));
+    cairo_surface_t* render = HeadlessHost::Render(window);
+    EXPECT_EQ(SkinArchive::SharedOpenCount(), 2);
+    const std::filesystem::path out = std::filesystem::path(VANTYX_BINARY_DIR) / "skin-renders";
+    std::filesystem::create_directories(out);
+    cairo_surface_write_to_png(render, (out / "mainWnd@2x.png").c_str());
+    ASSERT_EQ(cairo_image_surface_get_width(render), 1200);
+    ASSERT_EQ(cairo_image_surface_get_height(render), 800);
+    double sx = 0, sy = 0;
+    cairo_surface_get_device_scale(render, &sx, &sy);
+    EXPECT_EQ(sx, 2.0);
+    EXPECT_EQ(sy, 2.0);
+    // The layout stays in layout pixels.
+    EXPECT_EQ(window.GetPaintManager().GetClientSize(), (Size{600, 400}));
+    Control* button = window.GetPaintManager().FindControl("defaultInstallBtn");
+    ASSERT_NE(button, nullptr);
+    const Rect pos = button->GetPos();
+    EXPECT_EQ(pos, coarse.GetPaintManager().FindControl("defaultInstallBtn")->GetPos());
+
+    // The button shows the dense picture pixel for pixel wherever it is opaque.
+    const auto* bytes = SkinArchive::Shared(SkinArchive::kDenseResourceType, 147)
+                            ->Find("res/mainWnd/installBtn1@2x.png");
+    ASSERT_NE(bytes, nullptr);
+    cairo_surface_t* picture = ImageCache::DecodePng(bytes->data(), bytes->size());
+    ASSERT_EQ(cairo_image_surface_get_width(picture), 2 * pos.Width());
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture));
+    const int stride = cairo_image_surface_get_stride(picture) / 4;
+    int opaque = 0, differ = 0;
+    for (int y = 0; y < cairo_image_surface_get_height(picture); ++y) {
+        for (int x = 0; x < cairo_image_surface_get_width(picture); ++x) {
+            const uint32_t want = data[y * stride + x];
+            if (want >> 24 != 0xFF) continue;
+            ++opaque;
+            if (PixelAt(render, 2 * pos.left + x, 2 * pos.top + y) != want) ++differ;
+        }
+    }
+    EXPECT_GT(opaque, 2 * pos.Width() * 2 * pos.Height() / 2);
+    EXPECT_EQ(differ, 0);
+    cairo_surface_destroy(picture);
+    cairo_surface_destroy(render);
+}
+
+TEST(ScaledRenderTest, TextIsDrawnAtTheDeviceResolution) {
+    HeadlessHost ordinary;
+    HeadlessHost hidpi(2);
+    TestWindow coarse("mainWnd.xml");
+    TestWindow fine("mainWnd.xml");
+    ASSERT_TRUE(coarse.Create(ordinary));
+    ASSERT_TRUE(fine.Create(hidpi));
+    cairo_surface_t* one = HeadlessHost::Render(coarse);
+    cairo_surface_t* two = HeadlessHost::Render(fine);
+    // The same picture enlarged smoothly, as a toolkit would show a coarse one.
+    cairo_surface_t* enlarged = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1200, 800);
+    cairo_t* cr = cairo_create(enlarged);
+    cairo_scale(cr, 2, 2);
+    cairo_set_source_surface(cr, one, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+
+    // The licence link: blue text on the light background.
+    const Rect text = fine.GetPaintManager().FindControl("treatyBtn")->GetPos();
+    const Rect device{2 * text.left, 2 * text.top, 2 * text.right, 2 * text.bottom};
+    const Pixels drawn = SurfacePixels(two);
+    const Pixels smoothed = SurfacePixels(enlarged);
+    const int detail = testing::DetailedBlocks(drawn, device);
+    const int steep = testing::SteepEdges(drawn, device);
+    const int steepSmoothed = testing::SteepEdges(smoothed, device);
+    EXPECT_GT(detail, 100);
+    EXPECT_GT(steep, 2 * steepSmoothed);
+    cairo_surface_destroy(enlarged);
+    cairo_surface_destroy(one);
+    cairo_surface_destroy(two);
 }
 
 }  // namespace
