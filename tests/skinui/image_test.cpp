@@ -37,7 +37,7 @@ TEST(ImageAttributesTest, PlainNamesAndKeyValueLists) {
 // An image whose nine parts each have their own colour: columns and rows
 // 0-1, 2-3 and 4-5.
 class NinePatchTest : public ::testing::Test {
-protected:
+  protected:
     static uint32_t PartColour(int col, int row) {
         return 0xFF000000u | static_cast<uint32_t>((col * 100) << 16 | (row * 100) << 8 | 50);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "skinui/headless_host.h"
 #include "ui/skin_frame.h"
@@ -155,6 +156,49 @@ TEST(WindowShadowSetupTest, WithoutInitializeWindowsHaveNoShadow) {
     EXPECT_EQ(frame.GetShadow().GetPopup(), nullptr);
     EXPECT_EQ(frame.GetShadow().GetStatus(), 0);
     EXPECT_TRUE(frame.GetShadow().SetSize(3));  // setters still store
+}
+
+TEST(WindowShadowScaleTest, AtScaleTwoTheShadowIsDrawnInDevicePixels) {
+    skinui::HeadlessHost coarse;
+    skinui::HeadlessHost fine(2);
+    ASSERT_TRUE(CWindowShadow::Initialize(coarse));
+    double mass[3] = {};
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        CSkinFrame frame(SkinDescriptor::ForSkinFile("MainWnd.xml"));
+        ASSERT_TRUE(frame.Create(scale == 1 ? coarse : fine));
+        frame.CenterWindow();
+        frame.ShowWindow();
+        skinui::LayeredPopup* popup = frame.GetShadow().GetPopup();
+        ASSERT_NE(popup, nullptr);
+        // Where it goes stays in layout pixels.
+        EXPECT_EQ(popup->GetRect(), (Rect{655, 315, 1267, 727}));
+        cairo_surface_t* pixels = skinui::HeadlessHost::PopupPixels(*popup);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(cairo_image_surface_get_width(pixels), 612 * scale);
+        ASSERT_EQ(cairo_image_surface_get_height(pixels), 412 * scale);
+        double sx = 0, sy = 0;
+        cairo_surface_get_device_scale(pixels, &sx, &sy);
+        EXPECT_EQ(sx, scale);
+        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pixels));
+        const int stride = cairo_image_surface_get_stride(pixels) / 4;
+        int covered = 0;
+        for (int y = 0; y < 412 * scale; ++y) {
+            for (int x = 0; x < 612 * scale; ++x) {
+                const uint32_t alpha = data[y * stride + x] >> 24;
+                mass[scale] += alpha;
+                // The window covers 5..605 x 5..405 of the popup.
+                if (x >= 5 * scale && x < 605 * scale && y >= 5 * scale && y < 405 * scale &&
+                    alpha != 0) {
+                    ++covered;
+                }
+            }
+        }
+        EXPECT_EQ(covered, 0);
+    }
+    // The same shadow on four times the pixels.
+    EXPECT_GT(mass[1], 0);
+    EXPECT_NEAR(mass[2] / mass[1], 4.0, 0.4);
 }
 
 }  // namespace
