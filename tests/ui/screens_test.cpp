@@ -50,6 +50,12 @@ TEST_F(ScreensChild, HeadlessRendersOfEveryPageAndDialog) {
         ASSERT_TRUE(skinui::HeadlessHost::RenderToPng(
             window, (Out() / (std::string("headless-main-") + kPages[page] + ".png")).string()));
     }
+    // The welcome page on a screen of double density.
+    skinui::HeadlessHost hidpi(2);
+    CMainWnd dense;
+    ASSERT_TRUE(dense.Create(hidpi));
+    ASSERT_TRUE(skinui::HeadlessHost::RenderToPng(
+        dense, (Out() / "headless-main-welcome@2x.png").string()));
     for (const auto& d : kDialogs) {
         CMessageBoxWnd dialog(SkinDescriptor::ForSkinFile(d.layout));
         ASSERT_TRUE(dialog.Create(host)) << d.layout;
