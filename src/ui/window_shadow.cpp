@@ -126,6 +126,7 @@ void CWindowShadow::Update() {
     // device scale turns them back into layout pixels for the popup.
     skinui::PaintManager& manager = parent_->GetPaintManager();
     const int scale = manager.GetScale();
+    pictureScale_ = scale;
     cairo_surface_t* pixels =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
     cairo_surface_set_device_scale(pixels, scale, scale);
@@ -197,6 +198,11 @@ void CWindowShadow::OnParentMessage(const skinui::WindowMessage& message) {
             if (status_ & SS_VISIBLE) Update();
             break;
         case Message::kPaint:
+            // The parent moved to a screen of another density since the last picture.
+            if (parent_ && (status_ & SS_VISIBLE) &&
+                parent_->GetPaintManager().GetScale() != pictureScale_) {
+                updatePending_ = true;
+            }
             if (updatePending_) {
                 Update();
                 updatePending_ = false;

@@ -14,8 +14,8 @@
 // popup kept just behind and around its parent. The picture is either drawn
 // from the parent's outline (size, sharpness, darkness, offset, colour) or
 // stretched from a nine-patch image. It follows the parent's messages: moves
-// with it, is rebuilt when the parent is activated or resized, and hides while
-// the parent is hidden, minimised or maximised.
+// with it, is rebuilt when the parent is activated or resized or paints at
+// another scale, and hides while the parent is hidden, minimised or maximised.
 class CWindowShadow : public skinui::MessageObserver {
   public:
     static constexpr uint8_t SS_ENABLED = 1;        // created and active
@@ -70,6 +70,7 @@ class CWindowShadow : public skinui::MessageObserver {
     ShadowSettings settings_{0, 5, 150, 5, 5, 0};
     uint32_t lastParentSize_ = 0;
     bool updatePending_ = false;
+    int pictureScale_ = 1;  // the parent's scale when the picture was drawn
     std::string image_;  // image mode when set; loaded by the parent for its scale
     skinui::Rect corner_;
     skinui::Rect holeOffset_;

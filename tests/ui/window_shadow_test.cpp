@@ -201,4 +201,14 @@ TEST(WindowShadowScaleTest, AtScaleTwoTheShadowIsDrawnInDevicePixels) {
     EXPECT_NEAR(mass[2] / mass[1], 4.0, 0.4);
 }
 
+TEST_F(WindowShadowTest, RedrawnWhenTheParentPaintsAtAnotherScale) {
+    // As when the window is moved to a screen of double density.
+    main_.GetPaintManager().SetScale(2);
+    cairo_surface_destroy(skinui::HeadlessHost::Render(main_));
+    cairo_surface_t* pixels = skinui::HeadlessHost::PopupPixels(Popup());
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(pixels), 1224);
+    EXPECT_EQ(Popup().GetRect(), (Rect{655, 315, 1267, 727}));
+}
+
 }  // namespace
