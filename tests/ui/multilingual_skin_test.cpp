@@ -316,6 +316,10 @@ TEST_F(MultilingualScreensChild, HeadlessRendersInTheNamedLanguages) {
             combo->SelectItem(index, true);
             static_cast<skinui::TabLayout*>(window.GetPaintManager().FindControl("mainTabLt"))
                 ->SelectItem(page, true);
+            // The folder as a user's account shows it, not the test's own.
+            window.GetPaintManager()
+                .FindControl("installDirEdit")
+                ->SetText("/home/user/.local/share/VantyxAudioEditor");
             if (page == CMainWnd::kInstallingPage) {
                 window.GetPaintManager()
                     .FindControl("progressLb")
