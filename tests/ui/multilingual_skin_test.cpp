@@ -254,6 +254,51 @@ TEST_F(MultilingualWindowTest, ListChangesTheTextsOnScreenAndThePackagesLanguage
     EXPECT_NE(received.find("\n-inslang=de-DE\n"), std::string::npos) << received;
 }
 
+// The program's own messages come in the window's language too: the low
+// disk space (text 104), an invalid folder, a poor network.
+TEST_F(MultilingualWindowTest, RefusalsSpeakTheWindowsLanguage) {
+    setenv("LANG", "de_DE.UTF-8", 1);
+    const struct {
+        const char* variable;
+        const char* value;
+        const char* folder;  // typed on the custom page; nullptr: the quick install
+        const char* text;
+    } cases[] = {
+        {"TARVO_FREE_DISK_BYTES", "1073741823", nullptr,
+         "Nicht genügend Speicherplatz. Die Installation benötigt mindestens 1 GB freien "
+         "Speicher."},
+        {"TARVO_CONNECTIVITY", "none", nullptr,
+         "Die Netzwerkverbindung ist schlecht. Bitte installieren Sie bei stabiler Verbindung."},
+        {"TARVO_CONNECTIVITY", "full", "/proc/1/nowhere/VantyxAudioEditor", "Ungültiger Ordner"},
+    };
+    InstallerConfig().m_DownloadUrl = "http://127.0.0.1:9/software/195";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        setenv(c.variable, c.value, 1);
+        CMainWnd window;
+        ASSERT_TRUE(window.Create(host_));
+        window.ShowWindow();
+        DialogAnswers answers(window, {"closebtn"});
+        auto click = [&](const char* name) {
+            dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl(name))->Activate();
+        };
+        if (c.folder) {
+            click("customeBtn");
+            window.GetPaintManager().FindControl("installDirEdit")->SetText(c.folder);
+            click("customeInstallBtn");
+        } else {
+            click("defaultInstallBtn");
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !answers.Seen().empty(); }, 10000));
+        EXPECT_EQ(answers.Seen()[0].text, c.text);
+        PumpFor(100);
+        window.Close(0);
+        PumpUntil([&] { return !window.IsWindow(); }, 2000);
+        unsetenv("TARVO_FREE_DISK_BYTES");
+        setenv("TARVO_CONNECTIVITY", "full", 1);
+    }
+}
+
 TEST_F(MultilingualWindowTest, InstalledProductsLanguageWinsOverTheLocale) {
     setenv("LANG", "de_DE.UTF-8", 1);
     const fs::path folder = testsupport::NewFolder("installed") / "VantyxAudioEditor";
