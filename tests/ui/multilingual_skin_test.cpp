@@ -309,10 +309,11 @@ TEST_F(MultilingualWindowTest, InstalledProductsLanguageWinsOverTheLocale) {
 
     // What the screen shows while the existing-installation dialog asks.
     int listed = -1;
-    std::string dialogButton, installButton;
+    std::string dialogLayout, dialogButton, installButton;
     std::function<void()> look = [&] {
         CMessageBoxWnd* dialog = CMessageBoxWnd::Showing();
         if (!dialog || listed != -1) return;
+        dialogLayout = dialog->GetSkinFile();
         listed = Languages()->GetCurSel();
         installButton = Shown("defaultInstallBtn");
         auto* ok = dynamic_cast<skinui::Label*>(dialog->GetPaintManager().FindControl("okBtn"));
@@ -331,6 +332,8 @@ TEST_F(MultilingualWindowTest, InstalledProductsLanguageWinsOverTheLocale) {
         &look);
     Open();
     g_source_remove(watch);
+    // Another installer's product running on this machine would ask to quit it instead.
+    EXPECT_EQ(dialogLayout, "InstalledPathTipWnd.xml");
     EXPECT_EQ(listed, 9);
     EXPECT_EQ(installButton, "今すぐインストール");
     EXPECT_EQ(dialogButton, "最新版をインストール");
