@@ -143,6 +143,8 @@ TEST(MultilingualSkinFit, EveryTextFitsItsControlInEveryLanguage) {
         combo->SelectItem(language, true);
         auto* tab =
             static_cast<skinui::TabLayout*>(window.GetPaintManager().FindControl("mainTabLt"));
+        // The tip shown when the terms are not accepted, too.
+        window.GetPaintManager().FindControl("tipLbl")->SetVisible(true);
         for (int page = 0; page < 4; ++page) {
             tab->SelectItem(page, true);
             if (page == CMainWnd::kInstallingPage) {
