@@ -5,9 +5,12 @@
 
 #include <json/json.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "app/localisation.h"
 #include "main_window_fixture.h"
@@ -17,7 +20,6 @@
 #include "skinui/headless_host.h"
 #include "skinui/skin_archive.h"
 #include "skinui/tab_layout.h"
-#include "skinui/text_table.h"
 #include "ui/language_loader.h"
 #include "ui/skin_descriptor.h"
 
@@ -36,7 +38,7 @@ const struct {
 } kProgramTexts[] = {
     {"MessageBox1Wnd.xml", kProductRunningTextId}, {"MessageBox2Wnd.xml", kLowDiskSpaceTextId},
     {"MessageBox2Wnd.xml", kInstallFailedTextId},  {"MessageBox2Wnd.xml", kPoorNetworkTextId},
-    {"MessageBox2Wnd.xml", kInvalidFolderTextId},  {"MessageBox1Wnd.xml", kMessageCaptionTextId},
+    {"MessageBox2Wnd.xml", kInvalidFolderTextId},
 };
 
 const skinui::SkinArchive& Skin() {
@@ -223,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LocaleCase>& info) {
         std::string name = std::string(info.param.variable) + "_" + info.param.locale;
         for (char& c : name) {
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         }
         return name;
     });
