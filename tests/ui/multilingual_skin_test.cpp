@@ -200,6 +200,10 @@ struct LocaleCase {
     const char* installText;
 };
 
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+    *os << c.variable << "=" << c.locale;
+}
+
 class LocaleTest : public MultilingualWindowTest,
                    public ::testing::WithParamInterface<LocaleCase> {};
 
