@@ -5,7 +5,10 @@
 // at twice that size for screens of double density, both from the same
 // drawing in layout units.
 //
-//   make-skin-images OUTPUT_FOLDER
+//   make-skin-images [--no-labels] OUTPUT_FOLDER
+//
+// --no-labels leaves the words off the pictures (button faces, the consent
+// tip) for a skin whose layouts carry them as translatable texts.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -22,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+
+// False when the layouts carry the labels themselves (--no-labels).
+bool gDrawLabels = true;
 
 struct Rgba {
     double r, g, b, a = 1.0;
@@ -123,7 +129,7 @@ bool SaveButton(const fs::path& file, int w, int h, const std::string& text, con
         SetColor(cr, face.border);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-        CentredText(cr, text, 0, 0, w, h, face.fontSize, false, face.text);
+        if (gDrawLabels) CentredText(cr, text, 0, 0, w, h, face.fontSize, false, face.text);
     });
 }
 
@@ -282,7 +288,9 @@ bool DrawAll(const fs::path& out) {
         cairo_line_to(cr, 26, 26);
         SetColor(cr, Hex(0x3A3F4E, 0.9));
         cairo_fill(cr);
-        CentredText(cr, "请阅读后勾选同意", 0, 0, 116, 26, 12, false, Hex(0xFFFFFF));
+        if (gDrawLabels) {
+            CentredText(cr, "请阅读后勾选同意", 0, 0, 116, 26, 12, false, Hex(0xFFFFFF));
+        }
     });
     ok &= Save(main / "installDirEdit.png", 340, 36, [](cairo_t* cr) {
         RoundedRect(cr, 0.5, 0.5, 339, 35, 3);
@@ -369,8 +377,14 @@ int main(int argc, char** argv) {
         // The program's own icon: the mark, large enough for window lists.
         return SaveAt(argv[2], 64, 64, 1, [](cairo_t* cr) { DrawMark(cr, 0, 0, 64); }) ? 0 : 1;
     }
+    if (argc == 3 && std::string_view(argv[1]) == "--no-labels") {
+        gDrawLabels = false;
+        --argc;
+        ++argv;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-skin-images OUTPUT_FOLDER | --icon FILE.png\n");
+        std::fprintf(stderr,
+                     "usage: make-skin-images [--no-labels] OUTPUT_FOLDER | --icon FILE.png\n");
         return 2;
     }
     return DrawAll(argv[1]) ? 0 : 1;

@@ -15,6 +15,12 @@ int LoadLanguage(const skinui::SkinArchive* archive, int index, std::string_view
     return loaded.index;
 }
 
+std::string LanguageTextOr(int id, std::string_view builtIn) {
+    std::string text;
+    if (!skinui::TextTable::Instance().Get(id, text) || text.empty()) return std::string(builtIn);
+    return text;
+}
+
 std::optional<std::string> GetLanguageText(int id) {
     std::string text;
     if (!skinui::TextTable::Instance().Get(id, text)) return std::nullopt;

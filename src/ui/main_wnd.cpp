@@ -18,6 +18,7 @@
 #include "skinui/paint_manager.h"
 #include "skinui/progress.h"
 #include "skinui/tab_layout.h"
+#include "ui/language_loader.h"
 #include "ui/message_box.h"
 #include "ui/product_texts.h"
 #include "ui/sequence_controls.h"
@@ -118,6 +119,7 @@ void CMainWnd::BindControls() {
     softNameLbl_ = find("softNameLbl");
     installLogo_ = find("installLogo");
     languageCombo_ = dynamic_cast<skinui::Combo*>(find("languageCombo"));
+    languageCtn_ = find("languageCtn");
     if (!mainTab_ || !treatyCb_ || !treatyBtn_ || !customeBtn_ || !customeInstallBtn_ ||
         !installDirEdit_ || !createDSCb_ || !createQSCb_ || !progressLb_ || !installPrg_) {
         DEBUG_LOG("the layout %s lacks controls the window needs", GetSkinFile().c_str());
@@ -164,7 +166,9 @@ void CMainWnd::HandleExistingInstall() {
         return;
     }
     if (Utils::FindProcess(kProductExecutableName) != 0) {
-        ShowBox("MessageBox1Wnd.xml", kProductRunningText, kCheckCaption);
+        ShowBox("MessageBox1Wnd.xml",
+                LanguageTextOr(kProductRunningTextId, kProductRunningText).c_str(),
+                LanguageTextOr(kNoticeCaptionTextId, kCheckCaption).c_str());
         RequestClose();
         return;
     }
@@ -209,6 +213,8 @@ void CMainWnd::OnPageSelected() {
     if (titleGrpCtn_) titleGrpCtn_->SetVisible(page != kInstallingPage);
     if (installLogo_) installLogo_->SetVisible(page == kInstallingPage);
     if (backBtn_) backBtn_->SetVisible(page == kCustomPage);
+    // The language may change only before the installation starts.
+    if (languageCtn_) languageCtn_->SetVisible(page == kWelcomePage || page == kCustomPage);
 }
 
 void CMainWnd::PauseHiddenAnimations() {

@@ -156,4 +156,5 @@ private:
     skinui::Control* softNameLbl_ = nullptr;
     skinui::Control* installLogo_ = nullptr;
     skinui::Combo* languageCombo_ = nullptr;
+    skinui::Control* languageCtn_ = nullptr;  // the list with its label, where a skin groups them
 };

@@ -18,6 +18,8 @@
 #include "skinui/check_box.h"
 #include "skinui/paint_manager.h"
 #include "skinui/progress.h"
+#include "skinui/text_table.h"
+#include "ui/language_loader.h"
 #include "ui/main_wnd.h"
 #include "ui/message_box.h"
 #include "ui/product_texts.h"
@@ -94,9 +96,15 @@ uint32_t CMainWnd::Ticks() const {
 
 void CMainWnd::ShowPercent(int percent) {
     percent = InstallProgress::Clamp(percent);
-    std::string format = progressLb_ ? progressLb_->GetUserData() : std::string();
-    if (format.empty())
-        format = m_Clock.SecondsAt(Ticks()) > kPatienceSeconds ? kPatientText : kWaitText;
+    // The skin's own format may name a translated one by its token.
+    std::string format = progressLb_
+                             ? skinui::TextTable::Instance().Substitute(progressLb_->GetUserData())
+                             : std::string();
+    if (format.empty()) {
+        format = m_Clock.SecondsAt(Ticks()) > kPatienceSeconds
+                     ? LanguageTextOr(kPatientProgressTextId, kPatientText)
+                     : LanguageTextOr(kWaitProgressTextId, kWaitText);
+    }
     if (progressLb_) progressLb_->SetText(FormatProgressText(format, percent));
     if (installPrg_) installPrg_->SetValue(percent);
 }
@@ -150,11 +158,13 @@ void CMainWnd::OnWorkerEvent(const InstallEvent& event) {
             break;
         case IST_INFO_MESSAGE:
             ShowMessageBox("MessageBox1Wnd.xml", *this, event.text,
-                           std::string(kPackageMessageCaption));
+                           LanguageTextOr(kMessageCaptionTextId, kPackageMessageCaption));
             break;
         case UNIST_CODE_FAIL:
         case UNIST_CODE_ERROR:
-            ShowBox("MessageBox1Wnd.xml", kProductRunningText, kCheckCaption);
+            ShowBox("MessageBox1Wnd.xml",
+                    LanguageTextOr(kProductRunningTextId, kProductRunningText).c_str(),
+                    LanguageTextOr(kNoticeCaptionTextId, kCheckCaption).c_str());
             SelectPage(m_PrevPage);
             if (record_.m_HasExistingInstall) RequestClose();
             break;
@@ -181,11 +191,12 @@ void CMainWnd::OnDownloadFailed(const InstallEvent& event) {
 
 void CMainWnd::OnInstallFailed(const InstallEvent& event) {
     FailureDiagnostics::BuildErrorSummary(event.value, event.text);
-    ShowMessageBox("MessageBox2Wnd.xml", *this,
-                   event.text.empty() ? std::string(kInstallFailedText) : event.text,
-                   std::string(kCheckCaption));
+    ShowMessageBox(
+        "MessageBox2Wnd.xml", *this,
+        event.text.empty() ? LanguageTextOr(kInstallFailedTextId, kInstallFailedText) : event.text,
+        LanguageTextOr(kNoticeCaptionTextId, kCheckCaption));
     if (installPrg_ && installPrg_->GetValue() >= kResetThreshold) {
-        if (progressLb_) progressLb_->SetText(kResetText);
+        if (progressLb_) progressLb_->SetText(LanguageTextOr(kResetProgressTextId, kResetText));
         installPrg_->SetValue(0);
     }
     SelectPage(kWelcomePage);

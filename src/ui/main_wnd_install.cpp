@@ -13,8 +13,19 @@
 
 namespace {
 
-constexpr int kLowDiskSpaceTextId = 104;
 constexpr const char* kPoorNetworkText = "当前网络环境较差，请在网络通畅时进行安装";
+
+// The check's message and caption in the interface language (the low-space
+// message already is).
+void LocaliseRefusal(PreInstallCheck& check) {
+    if (check.verdict == PreInstallVerdict::kUninstallerRunning ||
+        check.verdict == PreInstallVerdict::kProductRunning) {
+        check.message = LanguageTextOr(kProductRunningTextId, check.message);
+    } else if (check.verdict == PreInstallVerdict::kInvalidFolder) {
+        check.message = LanguageTextOr(kInvalidFolderTextId, check.message);
+    }
+    check.caption = LanguageTextOr(kNoticeCaptionTextId, check.caption);
+}
 
 }  // namespace
 
@@ -23,8 +34,9 @@ void CMainWnd::StartInstall(const std::string& folder, bool createDesktopShortcu
     // A second click while one installation is checked or runs changes nothing.
     if (m_CheckingNetwork || m_pInstaller->IsRunning()) return;
     const CInstallerConfig& config = InstallerConfig();
-    const PreInstallCheck check = RunPreInstallChecks(
+    PreInstallCheck check = RunPreInstallChecks(
         folder, config.m_InsNew, GetLanguageText(kLowDiskSpaceTextId).value_or(std::string()));
+    LocaliseRefusal(check);
     switch (check.verdict) {
         case PreInstallVerdict::kUninstallerRunning:
             ShowBox(check.dialog, check.message.c_str(), check.caption.c_str());
@@ -75,7 +87,10 @@ void CMainWnd::CheckNetworkThread() {
 void CMainWnd::OnCheckNetwork(uint32_t verdict) {
     m_CheckingNetwork = false;
     const bool poor = (verdict >> 16) != 0;
-    if (poor) ShowBox("MessageBox2Wnd.xml", kPoorNetworkText, kCheckCaption);
+    if (poor) {
+        ShowBox("MessageBox2Wnd.xml", LanguageTextOr(kPoorNetworkTextId, kPoorNetworkText).c_str(),
+                LanguageTextOr(kNoticeCaptionTextId, kCheckCaption).c_str());
+    }
     SendInstallNotify(!poor, false);
 }
 
