@@ -106,7 +106,12 @@ private:
         self->buttons_.pop_front();
         auto* control =
             dynamic_cast<skinui::Button*>(dialog->GetPaintManager().FindControl(button));
-        EXPECT_NE(control, nullptr) << button << " in " << seen.layout;
+        EXPECT_NE(control, nullptr) << button << " in " << seen.layout << ": " << seen.text;
+        // A dialog left open would hold the test in its loop for good.
+        if (!control) {
+            control =
+                dynamic_cast<skinui::Button*>(dialog->GetPaintManager().FindControl("closebtn"));
+        }
         if (control) control->Activate();
         return G_SOURCE_CONTINUE;
     }

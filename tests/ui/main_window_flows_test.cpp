@@ -300,4 +300,55 @@ TEST_F(FlowTest, ProgressTextAsksForPatienceAfterAMinute) {
         << Find("progressLb")->GetText();
 }
 
+// A download that fails for good offers to try again; taken, the retry
+// installs, and the bar's install share goes on from the smoothed fraction an
+// earlier attempt of this window reached, not from the start of that share.
+TEST_F(FlowTest, ARetryAfterAFailedDownloadContinuesFromTheSmoothedFraction) {
+    const fs::path signals = testsupport::NewFolder("signals");
+    const std::string ranOnce = (signals / "ran-once").string();
+    const std::string go = (signals / "go").string();
+    // The first run reports half of its work and fails; the second reports a
+    // tenth and waits to be let go.
+    const fs::path package =
+        ScriptPackage("if [ ! -f '" + ranOnce + "' ]; then touch '" + ranOnce +
+                      "'; echo 'Progress=0.5'; echo 'Error=第一次安装失败'; exit 1; fi\n"
+                      "echo 'Progress=0.1'\nwhile [ ! -f '" +
+                      go +
+                      "' ]; do sleep 0.05; done\n"
+                      "echo 'FinsihCloseDetention=0'\necho 'State=Success'");
+    // The first download arrives; the next six requests for the body fail,
+    // as many as one download tries before it gives up; then it serves again.
+    Service service(package.string(), {"--status", "500", "--status-get-only", "--status-skip", "1",
+                                       "--status-times", "6"});
+    InstallerConfig().m_DownloadUrl = service.Url();
+    ASSERT_EQ(InstallerConfig().m_DownloadScale, 0.7);
+    DialogAnswers answers(window_, {"closebtn", "okBtn"});
+    Open();
+    auto* bar = dynamic_cast<skinui::Progress*>(Find("installPrg"));
+
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] {
+        return answers.Seen().size() == 1 && window_.CurrentPage() == CMainWnd::kWelcomePage;
+    }));
+    EXPECT_EQ(answers.Seen()[0].layout, "MessageBox2Wnd.xml");
+    EXPECT_EQ(answers.Seen()[0].text, "第一次安装失败");
+    EXPECT_EQ(bar->GetValue(), 0);
+
+    // The next attempt's download fails; 重新安装 starts the install again.
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return answers.Seen().size() == 2; }, 60000));
+    EXPECT_EQ(answers.Seen()[1].layout, "NetworkTipWnd.xml");
+    EXPECT_EQ(answers.Seen()[1].page, CMainWnd::kInstallingPage);
+
+    // Install events so far carried 0 and 0.5 (the failed run), then 0 and
+    // 0.1: the smoothed fraction went 0.15, 0.5, 0.65, 0.8, and the bar shows
+    // 70 + 30 * 0.8. Started afresh it would stop at 70 + 30 * 0.3 = 79.
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetValue() == 94; })) << bar->GetValue();
+    EXPECT_EQ(window_.CurrentPage(), CMainWnd::kInstallingPage);
+    testsupport::WriteFile(go, "");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_EQ(bar->GetValue(), 100);
+    EXPECT_EQ(answers.Seen().size(), 2u);
+}
+
 }  // namespace
