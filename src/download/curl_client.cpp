@@ -9,6 +9,7 @@
 
 #include "app/debug_log.h"
 #include "download/curl_options.h"
+#include "download/failure_text.h"
 #include "download/integrity_check.h"
 #include "download/redirect_rules.h"
 
@@ -63,6 +64,9 @@ int32_t CurlClient::Start() {
     const std::string tempPath = GetFilePath(true);
     int32_t result = 0;
     streamedMd5.clear();
+    failureText.clear();
+    probeFailure.clear();
+    writeError = 0;
     if (stop.Stopped()) return CURLE_ABORTED_BY_CALLBACK;
 
     if (realUrl.empty() || fileLength < kMinPackageLength) {
@@ -82,15 +86,34 @@ int32_t CurlClient::Start() {
     if (result == 0 && (realUrl.empty() || fileLength < kMinPackageLength)) {
         realUrl = GetRealUrl_Str(url);
         if (!realUrl.empty()) fileLength = GetDownloadFileLength_Str(realUrl);
-        if (fileLength < kMinPackageLength) result = CURL_RESULT_TOO_SMALL;
+        if (fileLength < kMinPackageLength) {
+            result = CURL_RESULT_TOO_SMALL;
+            failureText = probeFailure;
+            if (failureText.empty() && fileLength < 0) {
+                failureText = "no length for the package from " + realUrl;
+            } else if (failureText.empty()) {
+                failureText = "the package at " + realUrl + " is only " +
+                              std::to_string(static_cast<long long>(fileLength)) +
+                              " bytes (at least 1 MiB expected)";
+            }
+        }
     }
     if (result == 0 && Downgrades(url, realUrl)) {
         // A failed probe may have reported where a refused redirect pointed.
         DEBUG_LOG("refused the redirect from %s to %s", url.c_str(), realUrl.c_str());
+        failureText = "refused redirect from " + url + " to " + realUrl;
         realUrl.clear();
         result = CURLE_UNSUPPORTED_PROTOCOL;
     }
-    if (result == 0) result = Transfer(tempPath);
+    if (result == 0) {
+        announcedLength = static_cast<uint64_t>(fileLength);
+        result = Transfer(tempPath);
+        if (result == CURLE_WRITE_ERROR && curl) {
+            failureText = WriteFailureText(writeError, tempPath);
+        } else if (result != 0 && curl && failureText.empty()) {
+            failureText = CurlFailureText(curl, result, settings);
+        }
+    }
 
     DEBUG_LOG("error:%d:%s\r\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));
     if (curl) {
@@ -100,7 +123,10 @@ int32_t CurlClient::Start() {
     if (file) {
         // Bytes still buffered are part of the package: a failed flush fails
         // the attempt instead of passing an incomplete file on.
-        if (std::fclose(file) != 0 && result == 0) result = CURLE_WRITE_ERROR;
+        if (std::fclose(file) != 0 && result == 0) {
+            result = CURLE_WRITE_ERROR;
+            failureText = WriteFailureText(errno, tempPath);
+        }
         file = nullptr;
     }
     if (result == 0) result = CheckLength(tempPath);
@@ -112,11 +138,16 @@ int32_t CurlClient::Start() {
         ::unlink(filePath.c_str());
         if (std::rename(tempPath.c_str(), filePath.c_str()) != 0) {
             result = CURLE_WRITE_ERROR;
+            failureText = WriteFailureText(errno, filePath);
         } else {
             streamedMd5 = digest.Finish();
         }
     }
     digest.Abandon();
+    if (result != 0 && failureText.empty()) {
+        failureText = CurlFailureText(nullptr, result, settings);
+    }
+    if (!failureText.empty()) DEBUG_LOG("%s", failureText.c_str());
     DEBUG_LOG("end download\r\n");
     return result;
 }
@@ -129,6 +160,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
         char message[201] = {};
         const char* text = strerror_r(errno, message, sizeof message - 1);
         lastError.assign(text, strnlen(text, 200));
+        failureText = "cannot create " + tempPath + ": " + lastError;
         return CURL_RESULT_FILE_OPEN;
     }
 
@@ -163,6 +195,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
         file = std::fopen(tempPath.c_str(), "wb");
         resumeFrom = 0;
         if (!file) {
+            failureText = WriteFailureText(errno, tempPath);
             curl_slist_free_all(headers);
             return CURL_RESULT_FILE_OPEN;
         }
@@ -192,6 +225,8 @@ int32_t CurlClient::CheckLength(const std::string& tempPath) {
     if (stored == expected) return 0;
     DEBUG_LOG("stored %lld of %lld bytes\r\n", static_cast<long long>(stored),
               static_cast<long long>(expected));
+    failureText = "the server sent " + std::to_string(stored < 0 ? 0 : stored) + " of " +
+                  std::to_string(expected) + " bytes from " + realUrl;
     if (stored < expected) return CURLE_PARTIAL_FILE;
     ::truncate(tempPath.c_str(), 0);
     return CURLE_WEIRD_SERVER_REPLY;
@@ -211,6 +246,7 @@ CURL* CurlClient::Head(const std::string& probeUrl) {
         }
     }
     probeResult = result;
+    probeFailure = CurlFailureText(handle, result, settings);
     DEBUG_LOG("error:%d:%s\r\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));
     return handle;
 }
@@ -260,7 +296,8 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& probeUrl) {
     if (!handle) return -1.0;
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
-    if (result == 0) curl_easy_perform(handle);
+    if (result == 0) result = curl_easy_perform(handle);
+    probeFailure = CurlFailureText(handle, result, settings);
     curl_off_t length = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     long status = 0;
@@ -305,6 +342,7 @@ size_t CurlClient::WriteCallback(char* data, size_t size, size_t count, void* se
     auto* client = static_cast<CurlClient*>(self);
     if (!client->file) return 0;
     const size_t written = std::fwrite(data, size, count, client->file);
+    if (written < count) client->writeError = errno;
     client->digest.Update(data, written * size);
     return written;
 }

@@ -51,7 +51,12 @@ public:
     // The final URL after redirects, empty before the first probe.
     const std::string& RealUrl() const { return realUrl; }
     double FileLength() const { return fileLength; }
+    // The probed length once known, readable from any thread; 0 before.
+    uint64_t AnnouncedLength() const { return announcedLength; }
     const std::string& LastError() const { return lastError; }
+    // Why the last Start() failed, in words (see failure_text.h); empty
+    // after a success.
+    const std::string& FailureText() const { return failureText; }
 
     // MD5 of the package file after a successful Start(): the digest taken
     // while the bytes were stored, else the file read back; empty when the
@@ -68,6 +73,7 @@ public:
     void Forget() {
         realUrl.clear();
         fileLength = -1.0;
+        announcedLength = 0;
     }
 
 private:
@@ -84,10 +90,14 @@ private:
     CURL* curl = nullptr;
     ProgressSink progressSink;
     double fileLength = -1.0;
+    std::atomic<uint64_t> announcedLength{0};
     int64_t resumeFrom = -1;
     int64_t lastProgressTime = 0;
     std::atomic<bool> abort{false};
     std::string lastError;
+    std::string failureText;
+    std::string probeFailure;  // what the last failed probe said
+    int writeError = 0;        // errno of the last short write into the temporary file
     std::string realUrl;
 
     DownloadSettings settings;

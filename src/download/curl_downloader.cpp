@@ -70,6 +70,7 @@ void CCurlDownloader::dlThreadFun() {
     if (client.Stopper().Stopped()) return;
     Send(DL_CODE_START, 1.0, "");
     if (filePath.empty()) {
+        reason.Set("no place to store the package");
         Send(DL_CODE_FAIL, 1.0, "");
         return;
     }
@@ -79,6 +80,7 @@ void CCurlDownloader::dlThreadFun() {
         if (client.Stopper().Stopped()) return;
         budget -= result == CURLE_PARTIAL_FILE ? 1 : 2;
         if (budget <= 0) {
+            reason.Set(client.FailureText());
             Send(DL_CODE_FAIL, result, kSource);
             return;
         }
@@ -89,7 +91,7 @@ void CCurlDownloader::dlThreadFun() {
     if (client.Stopper().Stopped()) return;
 
     FinishVerifiedRun(
-        GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource,
+        GetUrlMd5(client.RealUrl()), client.PackageMd5(), retried, kSource, reason,
         [this](int32_t code, double value, std::string_view text) {
             // A package refused is never left where it could be run; a
             // restart downloads it again.

@@ -8,6 +8,7 @@
 #include "download/curl_client.h"
 #include "download/download_settings.h"
 #include "download/downloader.h"
+#include "download/failure_text.h"
 #include "download/run_thread.h"
 
 // The default downloader: one libcurl stream through a CurlClient. A run
@@ -26,6 +27,8 @@ public:
 
     void Start() override;
     void Stop() override;
+    std::string FailureReason() const override { return reason.Get(); }
+    uint64_t ExpectedBytes() const override { return client.AnnouncedLength(); }
 
     // Waits until no run is going on; for programs and tests that end after
     // the final event.
@@ -46,6 +49,7 @@ private:
     CurlClient client;
     RunThread thread;
     bool retried = false;
+    SharedText reason;
 
     std::mutex stopMutex;                // one Stop() at a time
     std::atomic<bool> succeeded{false};  // the last run delivered 1003

@@ -19,6 +19,8 @@ struct DownloadPartNode {
     CURL* curl = nullptr;
     std::string url;
     std::string partPath;
+    std::string failureText;  // why the last attempt failed, in words
+    int writeError = 0;       // errno of the last short write into the part file
     int32_t result = -1;  // -1 pending, -2 no part file, 0 complete, else libcurl's code
     std::atomic<int64_t> downloaded{0};
 

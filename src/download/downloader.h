@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 // What every downloader offers: Start() begins a run on a thread of the
 // downloader and returns at once; everything else comes back through the
 // EventCallback the downloader was built with. Downloaders live until the
@@ -17,6 +20,16 @@ public:
     // A restart that a stopped run asks for from inside its events is ignored;
     // a later Start() begins a fresh run.
     virtual void Stop() = 0;
+
+    // Why the last run failed for good (1004), in words a person can act on
+    // ("connection refused by 127.0.0.1:9", "HTTP 404 Not Found from URL");
+    // empty before a run has failed. Set before the event is sent, so that
+    // its receiver may ask from any thread.
+    virtual std::string FailureReason() const = 0;
+
+    // The package's length as the server announced it, in bytes; 0 while
+    // the current run has not learnt it.
+    virtual uint64_t ExpectedBytes() const = 0;
 
 protected:
     CDownloader() = default;

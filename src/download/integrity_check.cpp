@@ -96,10 +96,11 @@ std::string Md5Digest::Finish() {
     return text;
 }
 
-void RefusePackage(std::string_view message, bool& restartUsed, std::string_view source,
-                   const EventCallback& send) {
+void RefusePackage(std::string_view message, std::string why, bool& restartUsed,
+                   std::string_view source, SharedText& reason, const EventCallback& send) {
     send(DL_CODE_MESSAGE, 0.0, message);
     if (restartUsed) {
+        reason.Set(std::move(why));
         send(DL_CODE_FAIL, 0.0, source);
     } else {
         restartUsed = true;
@@ -108,16 +109,18 @@ void RefusePackage(std::string_view message, bool& restartUsed, std::string_view
 }
 
 void FinishVerifiedRun(const std::string& expectedMd5, const std::string& actualMd5,
-                       bool& restartUsed, std::string_view source, const EventCallback& send,
-                       const std::function<bool()>& signatureAccepted) {
+                       bool& restartUsed, std::string_view source, SharedText& reason,
+                       const EventCallback& send, const std::function<bool()>& signatureAccepted) {
     if (expectedMd5.size() != 32) {
         send(DL_CODE_MESSAGE, 0.0, "curl获取url-md5失败");
     } else if (actualMd5.size() == 32 && !SameDigest(actualMd5, expectedMd5)) {
-        RefusePackage("curl文件md5校验失败", restartUsed, source, send);
+        RefusePackage("curl文件md5校验失败", DigestMismatchText(expectedMd5, actualMd5),
+                      restartUsed, source, reason, send);
         return;
     }
     if (signatureAccepted && !signatureAccepted()) {
-        RefusePackage(kSignatureRefusedMessage, restartUsed, source, send);
+        RefusePackage(kSignatureRefusedMessage, kSignatureRefusedReason, restartUsed, source,
+                      reason, send);
         return;
     }
     send(DL_CODE_SUCCESS, 0.0, source);

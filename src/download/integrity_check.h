@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "app/install_events.h"
+#include "download/failure_text.h"
 
 // The package's expected MD5 travels in its final URL: the folder that holds
 // the file is named after the digest. These helpers take it from there,
@@ -32,15 +33,18 @@ bool SameDigest(std::string_view a, std::string_view b);
 // (1005), later ones fail the run (1004); otherwise the run succeeds (1003).
 // A package that passed is then refused the same way when
 // `signatureAccepted` is given and says no. `restartUsed` is the downloader's
-// own flag; `source` the events' text.
+// own flag; `source` the events' text; `reason` gets the refusal's words
+// before a failure is sent.
 void FinishVerifiedRun(const std::string& expectedMd5, const std::string& actualMd5,
-                       bool& restartUsed, std::string_view source, const EventCallback& send,
+                       bool& restartUsed, std::string_view source, SharedText& reason,
+                       const EventCallback& send,
                        const std::function<bool()>& signatureAccepted = {});
 
 // Refuses a downloaded package: the message (1006), then a restart (1005)
-// the first time in the downloader's life, a failure (1004) after that.
-void RefusePackage(std::string_view message, bool& restartUsed, std::string_view source,
-                   const EventCallback& send);
+// the first time in the downloader's life, a failure (1004) after that,
+// with `why` put into `reason` first.
+void RefusePackage(std::string_view message, std::string why, bool& restartUsed,
+                   std::string_view source, SharedText& reason, const EventCallback& send);
 
 // Hands a file's bytes to `take`, block by block: the first `size` bytes, or
 // the whole file when `size` is negative. False when they cannot all be read.

@@ -142,6 +142,7 @@ void CMTCurlDownloader::Start_Down() {
     Send(DL_CODE_START, 1.0, "");
     DEBUG_LOG("start download\r\n");
     if (filePath.empty()) {
+        reason.Set("no place to store the package");
         Send(DL_CODE_FAIL, 1.0, "");
         return;
     }
@@ -151,6 +152,7 @@ void CMTCurlDownloader::Start_Down() {
     if (realUrl.empty() || fileLength < kMinLength) {
         if (!getRealDownloadUrl(url)) {
             if (stop.Stopped()) return;
+            reason.Set(probeFailure);
             Send(DL_CODE_FAIL, 0.0, kSource);
             return;
         }
@@ -201,7 +203,10 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     realUrl.clear();
     expectedMd5.clear();
     fileLength = 0;
+    announcedLength = 0;
+    probeFailure = "the address probe is switched off";
     if (!settings.getRealUrl) return false;
+    probeFailure.clear();
 
     CURL* handle = curl_easy_init();
     if (!handle) return false;
@@ -221,6 +226,7 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     options |= stop.Attach(handle);
     const int result = options != 0 ? options : curl_easy_perform(handle);
     LogRefusedRedirect(handle, result);
+    probeFailure = CurlFailureText(handle, result, settings);
     if (result != CURLE_OK) {
         curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
@@ -244,6 +250,14 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     }
     curl_easy_cleanup(handle);
     curl_slist_free_all(headers);
+    if (probeFailure.empty() && fileLength < kMinLength) {
+        probeFailure = fileLength <= 0
+                           ? "no length for the package from " + realUrl
+                           : "the package at " + realUrl + " is only " +
+                                 std::to_string(fileLength) + " bytes (at least 1 MiB expected)";
+    }
+    if (!realUrl.empty() && fileLength >= kMinLength)
+        announcedLength = static_cast<uint64_t>(fileLength);
     return !realUrl.empty() && fileLength >= kMinLength;
 }
 
@@ -300,6 +314,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
 
     node->contentRange.clear();
     node->answerChecked = false;
+    node->writeError = 0;
     int32_t result = curl_easy_perform(curl);
     LogRefusedRedirect(curl, result);
     if (node->Complete() && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
@@ -309,8 +324,21 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
         // The answer ended before the range did.
         result = CURLE_PARTIAL_FILE;
     }
+    if (result == CURLE_PARTIAL_FILE) {
+        node->failureText = "the server ended range " + range + " early (" + node->url + ")";
+    } else if (result == CURLE_WRITE_ERROR && node->writeError != 0) {
+        node->failureText = WriteFailureText(node->writeError, node->partPath);
+    } else if (result == CURLE_WRITE_ERROR) {
+        node->failureText = "an answer that does not fit range " + range + " (" + node->url + ")";
+    } else if (result != CURLE_OK) {
+        DownloadSettings rangeSettings = settings;
+        rangeSettings.stallSeconds =
+            std::min(static_cast<double>(kRangeStallSeconds), settings.stallSeconds);
+        node->failureText = CurlFailureText(curl, result, rangeSettings);
+    }
     if (result != CURLE_OK) {
         DEBUG_LOG("error:%d:%s\r\n", result, curl_easy_strerror(static_cast<CURLcode>(result)));
+        DEBUG_LOG("%s", node->failureText.c_str());
     } else {
         DEBUG_LOG("curl_easy_cleanup\r\n");
     }
@@ -318,6 +346,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     if (result == CURLE_OK && node->file) {
         if (std::fclose(node->file) != 0) {
             result = CURLE_WRITE_ERROR;
+            node->failureText = WriteFailureText(errno, node->partPath);
             node->digest.Abandon();
         }
         node->file = nullptr;
@@ -397,6 +426,7 @@ size_t CMTCurlDownloader::partWriteCallback(char* data, size_t size, size_t coun
     const int64_t room = node->last - node->position + 1;
     if (static_cast<int64_t>(n) > room) n = static_cast<size_t>(room);
     const size_t written = std::fwrite(data, 1, n, node->file);
+    if (written < n) node->writeError = errno != 0 ? errno : EIO;
     if (node->hashing) node->digest.Update(data, written);
     node->position += static_cast<int64_t>(written);
     node->downloaded += static_cast<int64_t>(written);
@@ -470,9 +500,11 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
 
     int32_t failure = 0;
     bool failed = false;
+    std::string failureText;
     for (const auto& node : parts) {
         if (node->result != 0) {
             failure = node->result;
+            failureText = node->failureText;
             failed = true;
             break;
         }
@@ -488,6 +520,7 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
             deletePartFiles();
             failed = true;
             failure = CURLE_WRITE_ERROR;
+            failureText = "cannot join the parts into " + filePath;
         } else if (expectedMd5.size() == 32) {
             if (md5.size() == 32 && !SameDigest(md5, expectedMd5)) {
                 Send(DL_CODE_MESSAGE, 0.0, "mtcurl文件md5校验失败");
@@ -495,6 +528,7 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
                 clearPartNodes();
                 if (retried) {
                     DEBUG_LOG("finish recv, md5 chaek failed and retry failed.\r\n");
+                    reason.Set(DigestMismatchText(expectedMd5, md5));
                     Send(DL_CODE_FAIL, 0.0, kSource);
                 } else {
                     retried = true;
@@ -510,8 +544,8 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
             !AcceptSignedPackage(settings, SignatureTransport::kLibcurl, realUrl, filePath,
                                  parts.front()->digest.Blake2b(), FetchStop{&stop, nullptr})) {
             clearPartNodes();
-            RefusePackage(kSignatureRefusedMessage, retried, kSource,
-                          [this](int32_t code, double value, std::string_view text) {
+            RefusePackage(kSignatureRefusedMessage, kSignatureRefusedReason, retried, kSource,
+                          reason, [this](int32_t code, double value, std::string_view text) {
                               Send(code, value, text);
                           });
             return;
@@ -534,6 +568,7 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         // of this one is worth keeping.
         lastPercent = 0.0;
         deletePartFiles();
+        reason.Set(failureText);
         Send(DL_CODE_FAIL, failure, kSource);
     }
 }

@@ -11,6 +11,7 @@
 #include "download/download_part_node.h"
 #include "download/download_settings.h"
 #include "download/downloader.h"
+#include "download/failure_text.h"
 #include "download/run_thread.h"
 #include "download/transfer_stop.h"
 
@@ -31,6 +32,8 @@ public:
 
     void Start() override;
     void Stop() override;
+    std::string FailureReason() const override { return reason.Get(); }
+    uint64_t ExpectedBytes() const override { return announcedLength; }
 
     // Waits until no run is going on; for programs and tests that end after
     // the final event.
@@ -62,6 +65,9 @@ private:
     std::string realUrl;
     int64_t fileLength = -1;
     std::string expectedMd5;
+    std::string probeFailure;  // why the last probe failed, in words
+    std::atomic<uint64_t> announcedLength{0};
+    SharedText reason;
     double lastPercent = 0.0;
     std::atomic<int32_t> runningParts{0};
     int64_t lastProgressTime = 0;

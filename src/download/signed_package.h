@@ -8,6 +8,9 @@
 
 // A package refused for its signature is reported with this text (1006).
 inline constexpr std::string_view kSignatureRefusedMessage = "安装包签名校验失败";
+// The same, for a person reading the unattended mode's reasons.
+inline constexpr const char* kSignatureRefusedReason =
+    "signature check failed: no valid signature by the pinned key for the package";
 
 // The stack a downloader fetched its package with; the signature comes the
 // same way.

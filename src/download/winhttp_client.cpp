@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/debug_log.h"
+#include "download/failure_text.h"
 #include "download/gobject_ptr.h"
 #include "download/header_pattern.h"
 #include "download/redirect_rules.h"
@@ -140,6 +141,7 @@ bool WinHttpClient::OpenSession() {
 }
 
 bool WinHttpClient::SendHttpRequest(std::string_view verb) {
+    lastErrorText.clear();
     if (requestUrl.empty()) {
         lastErrorCode = kErrorPathNotFound;
         return false;
@@ -252,6 +254,13 @@ GInputStream* WinHttpClient::Send(const char* verb, WinHttpSendContext& context,
         lastErrorCode = redirects.Refused()           ? kErrorRedirectFailed
                         : context.deadline->Expired() ? kErrorTimeout
                                                       : ErrorCode(error);
+        if (redirects.Refused()) {
+            lastErrorText = "refused redirect from " + requestUrl;
+        } else if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CONNECTION_REFUSED) {
+            lastErrorText = ConnectionRefusedText(requestUrl);
+        } else if (!context.deadline->Expired()) {
+            lastErrorText = std::string(error->message) + " (" + requestUrl + ")";
+        }
         DEBUG_LOG("request to %s failed: %s (%u)", requestUrl.c_str(), error->message,
                   lastErrorCode);
         g_error_free(error);
@@ -328,6 +337,7 @@ bool WinHttpClient::ReadBody(GInputStream* body, GCancellable* cancellable,
         file.reset(std::fopen(responseFilePath.c_str(), "ab"));
         if (!file) {
             lastErrorCode = errno;
+            lastErrorText = WriteFailureText(errno, responseFilePath);
             DEBUG_LOG("Failed to open response file. Error code: %d",
                       static_cast<int>(lastErrorCode));
             return false;
@@ -342,6 +352,8 @@ bool WinHttpClient::ReadBody(GInputStream* body, GCancellable* cancellable,
         deadline.Disarm();
         if (count < 0) {
             lastErrorCode = deadline.Expired() ? kErrorTimeout : ErrorCode(error);
+            if (!deadline.Expired())
+                lastErrorText = std::string(error->message) + " (" + requestUrl + ")";
             DEBUG_LOG("reading the body of %s failed: %s (%u)", requestUrl.c_str(), error->message,
                       lastErrorCode);
             g_error_free(error);
@@ -351,6 +363,7 @@ bool WinHttpClient::ReadBody(GInputStream* body, GCancellable* cancellable,
         if (file) {
             if (std::fwrite(block.data(), 1, count, file.get()) != static_cast<size_t>(count)) {
                 lastErrorCode = errno;
+                lastErrorText = WriteFailureText(errno, responseFilePath);
                 DEBUG_LOG("Failed to write response data. Error code: %d",
                           static_cast<int>(lastErrorCode));
                 return false;
@@ -363,6 +376,7 @@ bool WinHttpClient::ReadBody(GInputStream* body, GCancellable* cancellable,
     }
     if (file && std::fclose(file.release()) != 0) {
         lastErrorCode = errno;
+        lastErrorText = WriteFailureText(errno, responseFilePath);
         DEBUG_LOG("Failed to write response data. Error code: %d", static_cast<int>(lastErrorCode));
         return false;
     }

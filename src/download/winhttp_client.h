@@ -61,6 +61,7 @@ public:
     uint64_t contentLength = 0;
     std::string responseCookies;
     uint32_t lastErrorCode = 0;
+    std::string lastErrorText;  // the failure in words, when the client has them
     std::string statusCode;
     std::string userAgent = "WinHttpClient";
     std::string location;

@@ -71,6 +71,7 @@ void WinHttpDownloader::Run() {
     if (Stopping()) return;
     Send(DL_CODE_START, 1.0, "");
     if (filePath.empty()) {
+        reason.Set("no place to store the package");
         Send(DL_CODE_FAIL, 1.0, "");
         return;
     }
@@ -84,7 +85,7 @@ void WinHttpDownloader::Run() {
     // One read of the file gives the MD5 and, for the signature, the BLAKE2b.
     const FileDigests digests = DigestFile(filePath, settings.ChecksSignatures());
     FinishVerifiedRun(
-        GetUrlMd5(finalUrl), digests.md5, retried, kSource,
+        GetUrlMd5(finalUrl), digests.md5, retried, kSource, reason,
         [this](int32_t code, double value, std::string_view text) {
             // A package refused is never left where it could be run; a
             // restart downloads it again.
@@ -98,6 +99,7 @@ void WinHttpDownloader::Run() {
 }
 
 bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
+    announcedLength = 0;
     const std::string temporary = TemporaryPath();
     // The client appends; the body must land in an empty file.
     ::unlink(temporary.c_str());
@@ -129,6 +131,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     client.onBodyProgress = [&](uint64_t bytes) {
         // The body of an error page is no progress of the package.
         if (client.contentLength == 0 || !client.statusCode.starts_with('2')) return;
+        announcedLength = client.contentLength;
         const double fraction = std::min(1.0, double(bytes) / double(client.contentLength));
         if (fraction - reported >= kProgressStep || (fraction == 1.0 && reported < 1.0)) {
             reported = fraction;
@@ -142,6 +145,16 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
         // A failed request or an error page: whatever arrived is not the package.
         ::unlink(temporary.c_str());
         failure = received ? status : client.lastErrorCode;
+        if (received) {
+            reason.Set(HttpStatusText(status, client.finalUrl.empty() ? url : client.finalUrl));
+        } else if (client.lastErrorCode == WinHttpClient::kErrorTimeout) {
+            reason.Set(StallText(settings));
+        } else if (!client.lastErrorText.empty()) {
+            reason.Set(client.lastErrorText);
+        } else {
+            reason.Set("request failed with error " + std::to_string(client.lastErrorCode) + " (" +
+                       url + ")");
+        }
         DEBUG_LOG("WinHttpDownLoader status=%s error=%u", client.statusCode.c_str(),
                   client.lastErrorCode);
         return false;
@@ -149,6 +162,8 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     if (client.contentLength != 0 && client.bodyBytes != client.contentLength) {
         ::unlink(temporary.c_str());
         failure = WinHttpClient::kErrorConnectionError;
+        reason.Set("the server sent " + std::to_string(client.bodyBytes) + " of " +
+                   std::to_string(client.contentLength) + " bytes from " + client.finalUrl);
         DEBUG_LOG("WinHttpDownLoader got %llu of %llu bytes",
                   static_cast<unsigned long long>(client.bodyBytes),
                   static_cast<unsigned long long>(client.contentLength));
@@ -156,6 +171,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     }
     if (std::rename(temporary.c_str(), filePath.c_str()) != 0) {
         failure = errno;
+        reason.Set(WriteFailureText(errno, filePath));
         DEBUG_LOG("WinHttpDownLoader cannot replace %s: errno %d", filePath.c_str(), errno);
         ::unlink(temporary.c_str());
         return false;

@@ -10,6 +10,7 @@
 #include "app/install_events.h"
 #include "download/download_settings.h"
 #include "download/downloader.h"
+#include "download/failure_text.h"
 #include "download/gobject_ptr.h"
 #include "download/run_thread.h"
 
@@ -30,6 +31,8 @@ public:
 
     void Start() override;
     void Stop() override;
+    std::string FailureReason() const override { return reason.Get(); }
+    uint64_t ExpectedBytes() const override { return announcedLength; }
 
     // Waits until no run is going on; for programs and tests that end after
     // the final event.
@@ -52,6 +55,8 @@ private:
     DownloadSettings settings;
     RunThread thread;
     bool retried = false;
+    SharedText reason;
+    std::atomic<uint64_t> announcedLength{0};
 
     std::mutex stopMutex;    // one Stop() at a time
     std::mutex clientMutex;  // guards stopping and client

@@ -8,8 +8,8 @@
 
 #include "app/install_events.h"
 #include "app/thread.h"
+#include "download/downloader.h"
 
-class CDownloader;
 class CInstaller;
 class CUninstaller;
 
@@ -60,6 +60,16 @@ public:
 
     int32_t State() const { return m_State.load(); }
     std::string PackagePath() const;
+
+    // The downloader's words for its last failure and the package's length
+    // as announced (see CDownloader); empty and 0 before a download. For the
+    // thread that called Start().
+    std::string DownloadFailureReason() const {
+        return m_pDownloader ? m_pDownloader->FailureReason() : std::string();
+    }
+    uint64_t ExpectedDownloadBytes() const {
+        return m_pDownloader ? m_pDownloader->ExpectedBytes() : 0;
+    }
 
     // The package file's path for an install folder.
     static std::string PackagePathFor(const std::string& installDir);

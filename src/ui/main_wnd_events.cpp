@@ -176,6 +176,7 @@ void CMainWnd::OnWorkerEvent(const InstallEvent& event) {
 void CMainWnd::OnDownloadFailed(const InstallEvent& event) {
     FailureDiagnostics::BuildFailureDiagnostics(event.value, event.text,
                                                 m_pInstaller->PackagePath());
+    DEBUG_LOG("download failed: %s", m_pInstaller->DownloadFailureReason().c_str());
     const int result = ShowMessageBox("NetworkTipWnd.xml", *this);
     if (result == CMessageBoxWnd::kResultCancel) {
         if (record_.m_HasExistingInstall) RequestClose();

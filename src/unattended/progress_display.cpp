@@ -65,3 +65,11 @@ void ProgressDisplay::Finish() {
     }
     lineOpen_ = false;
 }
+
+void ProgressDisplay::ShowStage(const std::string& stage) {
+    Finish();
+    std::fprintf(out_, "%s\n", stage.c_str());
+    std::fflush(out_);
+    // The bar starts afresh on the next line.
+    lastLine_.clear();
+}

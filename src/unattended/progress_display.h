@@ -16,6 +16,10 @@ public:
     void ShowDownload(int percent, double bytesPerSecond);
     void ShowInstall(int percent);
 
+    // A line that names the stage now starting ("installing"), on a line of
+    // its own in either form; the bar continues below it.
+    void ShowStage(const std::string& stage);
+
     // Ends the bar's line, so that what follows starts on a new one.
     void Finish();
 

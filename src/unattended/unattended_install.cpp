@@ -59,7 +59,14 @@ public:
         while (exitCode < 0) {
             InstallEventQueue::Event event;
             if (!queue_.Pop(event, std::chrono::milliseconds(250))) {
-                if (downloading_) display_.ShowDownload(downloadPercent_, speed.Sample(platform::TickCountMs()));
+                if (downloading_) {
+                    NameDownloadStages(orchestrator, false);
+                    // The bar follows its stage's line.
+                    if (downloadNamed_) {
+                        display_.ShowDownload(downloadPercent_,
+                                              speed.Sample(platform::TickCountMs()));
+                    }
+                }
                 continue;
             }
             exitCode = Handle(event, orchestrator, speed);
@@ -76,23 +83,48 @@ private:
     // Acts on one event; the exit code when it ends the installation, else -1.
     int Handle(const InstallEventQueue::Event& e, CDownloadInstaller& orchestrator, DownloadSpeed& speed) {
         switch (e.code) {
-            case DL_CODE_START: downloading_ = true; break;
+            case UNIST_CODE_START:
+            case UNIST_CODE_PROGRESS:
+                if (!removalNamed_) {
+                    removalNamed_ = true;
+                    display_.ShowStage("removing the old version from " +
+                                       record_.m_RecordedInstallDir);
+                }
+                break;
+            case DL_CODE_START:
+                downloading_ = true;
+                downloadNamed_ = verifyNamed_ = false;
+                downloadStartMs_ = platform::TickCountMs();
+                break;
             case DL_CODE_PROGRESS:
+                NameDownloadStages(orchestrator, true);
+                if (e.value >= 1.0) NameStage(verifyNamed_, "verifying");
                 downloadPercent_ = progress_.OnDownloadProgress(e.value);
                 display_.ShowDownload(downloadPercent_, speed.Sample(platform::TickCountMs()));
                 break;
-            case DL_CODE_SUCCESS: downloading_ = false; break;
+            case DL_CODE_SUCCESS:
+                NameDownloadStages(orchestrator, true);
+                NameStage(verifyNamed_, "verifying");
+                downloading_ = false;
+                break;
             case DL_CODE_MESSAGE:
+                NameDownloadStages(orchestrator, true);
+                NameStage(verifyNamed_, "verifying");
                 FailureDiagnostics::BuildErrorSummary(e.value, e.text);
                 Note(e.text);
                 break;
-            case DL_CODE_FAIL:
+            case DL_CODE_FAIL: {
+                NameDownloadStages(orchestrator, true);
                 FailureDiagnostics::BuildFailureDiagnostics(e.value, e.text, orchestrator.PackagePath());
                 failure_ = kDownloadFailedText;
                 if (e.value != 0) failure_ += " (" + std::to_string(static_cast<long>(e.value)) + ")";
+                const std::string reason = orchestrator.DownloadFailureReason();
+                if (!reason.empty()) failure_ += ": " + reason;
                 return kExitDownloadFailed;
+            }
             case IST_CODE_START:
                 downloading_ = false;
+                display_.ShowStage("installing");
                 AnalyticsState::WriteSetIni(record_.m_InstalledDir);
                 break;
             case IST_CODE_PROGRESS: display_.ShowInstall(progress_.OnInstallProgress(e.value)); break;
@@ -101,21 +133,52 @@ private:
             case IST_INFO_MESSAGE: Note(e.text); break;
             case IST_CODE_SUCCESS:
                 display_.ShowInstall(100);
+                display_.ShowStage("done");
                 record_.WriteInstallRecord();
                 AnalyticsState::WriteSetIni(record_.m_InstalledDir);
                 return kExitInstalled;
             case IST_CODE_FAIL:
                 FailureDiagnostics::BuildErrorSummary(e.value, e.text);
                 failure_ = e.text.empty() ? kInstallFailedText : e.text;
+                // Without a text of its own the package could not be started.
+                if (e.text.empty() && e.value == 2) {
+                    failure_ += ": cannot start the setup package " + orchestrator.PackagePath();
+                }
                 return kExitPackageFailed;
             case UNIST_CODE_FAIL:
             case UNIST_CODE_ERROR:
                 failure_ = kProductRunningText;
-                if (!e.text.empty()) failure_ += "\n" + e.text;
+                if (!e.text.empty()) {
+                    failure_ += "\n" + e.text;
+                } else if (e.value == 2) {
+                    failure_ += "\ncannot start the old version's uninstaller";
+                }
                 return kExitRemovalFailed;
             default: break;
         }
         return -1;
+    }
+
+    // "downloading N MiB" once the length is known (or a second has passed
+    // without it, or `now` asks for the line at once), then "verifying" once
+    // every byte is on disk.
+    void NameDownloadStages(const CDownloadInstaller& orchestrator, bool now) {
+        const uint64_t bytes = orchestrator.ExpectedDownloadBytes();
+        if (!downloadNamed_ &&
+            (bytes > 0 || now || platform::TickCountMs() - downloadStartMs_ >= 1000)) {
+            char size[32] = "";
+            if (bytes > 0) std::snprintf(size, sizeof size, " %.1f MiB", bytes / 1048576.0);
+            NameStage(downloadNamed_, std::string("downloading") + size);
+        }
+        if (bytes > 0 && DownloadSpeed::BytesOnDisk(orchestrator.PackagePath()) >= bytes) {
+            NameStage(verifyNamed_, "verifying");
+        }
+    }
+
+    void NameStage(bool& named, const std::string& stage) {
+        if (named) return;
+        named = true;
+        display_.ShowStage(stage);
     }
 
     // Messages wait until the bar's line is closed, so that they stay readable.
@@ -139,6 +202,10 @@ private:
     ProgressDisplay display_;
     InstallEventQueue queue_;
     bool downloading_ = false;
+    bool removalNamed_ = false;
+    bool downloadNamed_ = false;
+    bool verifyNamed_ = false;
+    uint32_t downloadStartMs_ = 0;
     int downloadPercent_ = 0;
     std::string failure_;
 };

@@ -106,7 +106,12 @@ private:
         self->buttons_.pop_front();
         auto* control =
             dynamic_cast<skinui::Button*>(dialog->GetPaintManager().FindControl(button));
-        EXPECT_NE(control, nullptr) << button << " in " << seen.layout;
+        EXPECT_NE(control, nullptr) << button << " in " << seen.layout << ": " << seen.text;
+        // A dialog left open would hold the test in its loop for good.
+        if (!control) {
+            control =
+                dynamic_cast<skinui::Button*>(dialog->GetPaintManager().FindControl("closebtn"));
+        }
         if (control) control->Activate();
         return G_SOURCE_CONTINUE;
     }
@@ -125,7 +130,15 @@ protected:
         ASSERT_TRUE(display_.Start(1280, 800, error)) << error;
         setenv("NO_AT_BRIDGE", "1", 1);
         // Nothing here may open a browser: no desktop handlers for addresses.
-        setenv("XDG_DATA_DIRS", testsupport::NewFolder("no-handlers").c_str(), 1);
+        // What GTK's own dialogs (the folder chooser) need stays in reach: the
+        // MIME database its icons are recognised through, the icons and the
+        // settings schemas; without them GTK aborts the program.
+        const fs::path data = testsupport::NewFolder("no-handlers");
+        for (const char* shared : {"mime", "icons", "glib-2.0"}) {
+            std::error_code ignored;
+            fs::create_directory_symlink(fs::path("/usr/share") / shared, data / shared, ignored);
+        }
+        setenv("XDG_DATA_DIRS", data.c_str(), 1);
         setenv("TARVO_CONNECTIVITY", "full", 1);
         ASSERT_TRUE(skinui::GtkHost::Open(nullptr, nullptr));
         CWindowShadow::Initialize(host_);

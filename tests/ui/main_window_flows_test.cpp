@@ -239,6 +239,119 @@ TEST_P(CustomPageTest, InstallsIntoTheTypedFolderWithTheShortcutsTicked) {
 INSTANTIATE_TEST_SUITE_P(Shortcuts, CustomPageTest,
                          ::testing::Values(std::pair{true, false}, std::pair{false, true}));
 
+// Drives the window's folder chooser from inside the loop the chooser runs:
+// once it is on screen it is taken to `folder` and answered with `response`.
+// One that never comes up within the limit is answered with cancel, so that
+// a fault fails the test instead of holding it.
+class FolderChooserDriver {
+public:
+    FolderChooserDriver(fs::path folder, GtkResponseType response)
+        : folder_(std::move(folder)), response_(response), start_(g_get_monotonic_time()) {
+        source_ = g_timeout_add(20, &FolderChooserDriver::Tick, this);
+    }
+    ~FolderChooserDriver() {
+        if (source_) g_source_remove(source_);
+    }
+    bool Answered() const { return answered_; }
+    const std::string& Title() const { return title_; }
+    GtkWindow* Owner() const { return owner_; }
+    bool Modal() const { return modal_; }
+
+private:
+    static constexpr gint64 kLimitUs = 20 * G_USEC_PER_SEC;
+
+    static GtkWidget* FindChooser() {
+        GtkWidget* found = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+            if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                found = GTK_WIDGET(w->data);
+        }
+        g_list_free(windows);
+        return found;
+    }
+
+    static gboolean Tick(gpointer data) {
+        auto* self = static_cast<FolderChooserDriver*>(data);
+        GtkWidget* chooser = FindChooser();
+        if (!chooser) {
+            if (g_get_monotonic_time() - self->start_ < kLimitUs) return G_SOURCE_CONTINUE;
+            ADD_FAILURE() << "no folder chooser came up";
+            self->source_ = 0;
+            return G_SOURCE_REMOVE;
+        }
+        GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+        if (!self->moved_) {
+            self->title_ = gtk_window_get_title(GTK_WINDOW(chooser));
+            self->owner_ = gtk_window_get_transient_for(GTK_WINDOW(chooser));
+            self->modal_ = gtk_window_get_modal(GTK_WINDOW(chooser));
+            gtk_file_chooser_set_current_folder(files, self->folder_.c_str());
+            self->moved_ = true;
+            return G_SOURCE_CONTINUE;
+        }
+        // The folder is taken once the chooser has gone there.
+        gchar* current = gtk_file_chooser_get_current_folder(files);
+        const bool there = current && self->folder_ == current;
+        g_free(current);
+        const bool late = g_get_monotonic_time() - self->start_ >= kLimitUs;
+        if (!there && !late) return G_SOURCE_CONTINUE;
+        EXPECT_TRUE(there) << "the chooser did not go to " << self->folder_;
+        gtk_dialog_response(GTK_DIALOG(chooser), there ? self->response_ : GTK_RESPONSE_CANCEL);
+        self->answered_ = true;
+        self->source_ = 0;
+        return G_SOURCE_REMOVE;
+    }
+
+    fs::path folder_;
+    GtkResponseType response_;
+    gint64 start_;
+    guint source_ = 0;
+    bool moved_ = false;
+    bool answered_ = false;
+    bool modal_ = false;
+    std::string title_;
+    GtkWindow* owner_ = nullptr;
+};
+
+// The custom page's folder button opens a chooser over the window; a folder
+// chosen there becomes the product's folder inside it, and the install goes
+// there. Cancelled, the chooser changes nothing.
+TEST_F(FlowTest, AFolderChosenInTheChooserIsWhereTheProductGoes) {
+    // The chooser looks for no desktop services a private display lacks.
+    setenv("GTK_USE_PORTAL", "0", 1);
+    setenv("GIO_USE_VFS", "local", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    Service service;
+    InstallerConfig().m_DownloadUrl = service.Url();
+    const fs::path chosen = testsupport::NewFolder("chosen");
+    // No dialog is expected; one that comes (a refusal) is closed and counted.
+    DialogAnswers answers(window_, {"closebtn"});
+    Open();
+    Click("customeBtn");
+    const std::string typed = Find("installDirEdit")->GetText();
+    {
+        FolderChooserDriver driver(chosen, GTK_RESPONSE_CANCEL);
+        Click("chDirBtn");
+        ASSERT_TRUE(driver.Answered());
+        EXPECT_EQ(driver.Title(), "选择一个文件夹");
+        EXPECT_TRUE(driver.Modal());
+        EXPECT_EQ(driver.Owner(), GTK_WINDOW(skinui::GtkHost::WidgetOf(window_.GetNative())));
+    }
+    EXPECT_EQ(Find("installDirEdit")->GetText(), typed);
+    {
+        FolderChooserDriver driver(chosen, GTK_RESPONSE_ACCEPT);
+        Click("chDirBtn");
+        ASSERT_TRUE(driver.Answered());
+    }
+    const fs::path folder = chosen / "VantyxAudioEditor";
+    EXPECT_EQ(Find("installDirEdit")->GetText(), folder.string());
+    Click("customeInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_EQ(window_.Record().m_InstalledDir, folder.string());
+    EXPECT_TRUE(fs::exists(folder / "zoviruzarivodo.exe"));
+    EXPECT_TRUE(answers.Seen().empty()) << answers.Seen()[0].text;
+}
+
 // The finish of a package of our own that reports the product's program.
 std::string FinishLines(const fs::path& product, const char* style, int closeDelay) {
     return "echo 'ExePath=" + product.string() + "'\necho 'StartupStyle=" + style +
@@ -298,6 +411,57 @@ TEST_F(FlowTest, ProgressTextAsksForPatienceAfterAMinute) {
     ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
     EXPECT_NE(Find("progressLb")->GetText().find("，请耐心等待..."), std::string::npos)
         << Find("progressLb")->GetText();
+}
+
+// A download that fails for good offers to try again; taken, the retry
+// installs, and the bar's install share goes on from the smoothed fraction an
+// earlier attempt of this window reached, not from the start of that share.
+TEST_F(FlowTest, ARetryAfterAFailedDownloadContinuesFromTheSmoothedFraction) {
+    const fs::path signals = testsupport::NewFolder("signals");
+    const std::string ranOnce = (signals / "ran-once").string();
+    const std::string go = (signals / "go").string();
+    // The first run reports half of its work and fails; the second reports a
+    // tenth and waits to be let go.
+    const fs::path package =
+        ScriptPackage("if [ ! -f '" + ranOnce + "' ]; then touch '" + ranOnce +
+                      "'; echo 'Progress=0.5'; echo 'Error=第一次安装失败'; exit 1; fi\n"
+                      "echo 'Progress=0.1'\nwhile [ ! -f '" +
+                      go +
+                      "' ]; do sleep 0.05; done\n"
+                      "echo 'FinsihCloseDetention=0'\necho 'State=Success'");
+    // The first download arrives; the next six requests for the body fail,
+    // as many as one download tries before it gives up; then it serves again.
+    Service service(package.string(), {"--status", "500", "--status-get-only", "--status-skip", "1",
+                                       "--status-times", "6"});
+    InstallerConfig().m_DownloadUrl = service.Url();
+    ASSERT_EQ(InstallerConfig().m_DownloadScale, 0.7);
+    DialogAnswers answers(window_, {"closebtn", "okBtn"});
+    Open();
+    auto* bar = dynamic_cast<skinui::Progress*>(Find("installPrg"));
+
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] {
+        return answers.Seen().size() == 1 && window_.CurrentPage() == CMainWnd::kWelcomePage;
+    }));
+    EXPECT_EQ(answers.Seen()[0].layout, "MessageBox2Wnd.xml");
+    EXPECT_EQ(answers.Seen()[0].text, "第一次安装失败");
+    EXPECT_EQ(bar->GetValue(), 0);
+
+    // The next attempt's download fails; 重新安装 starts the install again.
+    Click("defaultInstallBtn");
+    ASSERT_TRUE(PumpUntil([&] { return answers.Seen().size() == 2; }, 60000));
+    EXPECT_EQ(answers.Seen()[1].layout, "NetworkTipWnd.xml");
+    EXPECT_EQ(answers.Seen()[1].page, CMainWnd::kInstallingPage);
+
+    // Install events so far carried 0 and 0.5 (the failed run), then 0 and
+    // 0.1: the smoothed fraction went 0.15, 0.5, 0.65, 0.8, and the bar shows
+    // 70 + 30 * 0.8. Started afresh it would stop at 70 + 30 * 0.3 = 79.
+    EXPECT_TRUE(PumpUntil([&] { return bar->GetValue() == 94; })) << bar->GetValue();
+    EXPECT_EQ(window_.CurrentPage(), CMainWnd::kInstallingPage);
+    testsupport::WriteFile(go, "");
+    ASSERT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
+    EXPECT_EQ(bar->GetValue(), 100);
+    EXPECT_EQ(answers.Seen().size(), 2u);
 }
 
 }  // namespace

@@ -130,7 +130,10 @@ TEST_F(FullDiskTest, APackageLargerThanTheDiskIsAFailedDownload) {
     const fs::path folder = disk_ / "Vantyx";
     const auto result = Install(service.Url(), folder, PastTheSpaceCheck());
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
-    EXPECT_NE(result.err.find("下载安装包失败"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("下载安装包失败 (23): disk full writing " +
+                              (folder / "__Package_VantyxAudioEditor.exe.part").string() + "\n"),
+              std::string::npos)
+        << result.err;
     // Nothing of the attempt stays: a new run would not resume it.
     EXPECT_EQ(Listing(folder, {}), "");
 }

@@ -84,6 +84,20 @@ TEST(ProgressDisplayTest, TerminalRedrawsOneLine) {
     EXPECT_NE(first.find("[###############...............]  50%"), std::string::npos) << first;
 }
 
+// A stage's line stands on its own: on a terminal the bar's line is closed
+// first and the bar is drawn again below it.
+TEST(ProgressDisplayTest, StageLinesStandOnTheirOwn) {
+    auto draw = [](ProgressDisplay& d) {
+        d.ShowDownload(50, -1);
+        d.ShowStage("installing");
+        d.ShowInstall(50);
+        d.Finish();
+    };
+    EXPECT_EQ(Captured(false, draw), "progress 50%\ninstalling\n");
+    const std::string bar = ProgressDisplay::FormatBar(50, "");
+    EXPECT_EQ(Captured(true, draw), "\r" + bar + "\ninstalling\n\r" + bar + "\n");
+}
+
 TEST(ProgressDisplayTest, FormatsSpeeds) {
     EXPECT_EQ(ProgressDisplay::FormatSpeed(512), "512 B/s");
     EXPECT_EQ(ProgressDisplay::FormatSpeed(1536), "1.5 KiB/s");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "records/install_record.h"
 #include "support/background_process.h"
 #include "support/download_service.h"
+#include "support/refusing_port.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 #include "support/test_package.h"
@@ -81,7 +83,16 @@ TEST_F(UnattendedInstallTest, InstallsTheDemoProduct) {
         EXPECT_TRUE(fs::exists(folder_ / file)) << file;
     }
     EXPECT_FALSE(fs::exists(folder_ / kPackageName));
-    EXPECT_TRUE(result.out.ends_with("progress 100%\ninstalled into " + folder_.string() + "\n")) << result.out;
+    // Each stage is named as it starts, the progress lines between them.
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f", fs::file_size(VANTYX_DEMO_PACKAGE) / 1048576.0);
+    EXPECT_TRUE(
+        std::regex_match(result.out, std::regex("downloading " + std::string(size) +
+                                                " MiB\n(progress \\d+%\n)*verifying\ninstalling\n"
+                                                "(progress \\d+%\n)*progress 100%\ndone\n"
+                                                "installed into " +
+                                                folder_.string() + "\n")))
+        << result.out;
 
     const std::string setIni = ReadFile(folder_ / "set.ini");
     const fs::path analytics = fs::path(std::getenv("APPDATA")) / "TarvoData/VantyxAudioEditor/VIRodededIrevazuri.ini";
@@ -122,6 +133,8 @@ TEST_F(UnattendedInstallTest, ReplacesTheRecordedVersionThroughItsUninstaller) {
     // Without a folder of its own, the second run installs into the recorded one.
     const auto second = Install(service.Url(), {});
     ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(second.out.starts_with("removing the old version from " + folder_.string() + "\n"))
+        << second.out;
     const auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 3u);
     const std::string copy = std::string(std::getenv("XDG_RUNTIME_DIR")) +
@@ -146,18 +159,44 @@ TEST_F(UnattendedInstallTest, KeepsTheOldInstallationWhenItsFolderSaysSo) {
     EXPECT_TRUE(lines[1].starts_with("package|")) << lines[1];
 }
 
-TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndNoPackageFile) {
+// Each failure ends with its exit code and, on standard error, a reason a
+// person can act on: the network, HTTP or system error behind the code, from
+// each downloader, or the package's own words. No package file stays.
+TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndReason) {
+    const testsupport::RefusingPort closed;
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(closed.Port()) + "/software/195";
+    const std::string notFound = R"(HTTP 404 Not Found from http://127\.0\.0\.1:\d+/[0-9a-f]{32}/)";
+    const std::string refusedBy =
+        R"(connection refused by 127\.0\.0\.1:)" + std::to_string(closed.Port()) + "\n";
+    const std::string mismatch =
+        "digest mismatch: expected 0123456789abcdef0123456789abcdef, got [0-9a-f]{32}\n";
+    const std::string stalled = R"(timed out: no data for 0\.3 s\n)";
+    const std::vector<std::string> wrongDigest = {"--folder", "0123456789abcdef0123456789abcdef"};
+    const std::vector<std::string> status404 = {"--status", "404", "--status-get-only"};
     struct Case {
-        const char* name;
-        std::string package;                 // script body; empty for the demo package
-        std::vector<std::string> faults;     // for the service
+        std::string name;
+        int type;
+        std::string package;              // script body; empty for the demo package
+        std::vector<std::string> faults;  // for the service
+        std::string url;                  // empty for the service's
         int exitCode;
-        const char* message;
+        std::string reason;  // searched for in standard error, as a regular expression
     } cases[] = {
-        {"package fails", "echo 'State=Fail'", {}, 1, "安装包安装失败"},
-        {"package errors", "echo 'Error=磁盘写入失败'", {}, 1, "磁盘写入失败"},
-        {"not found", "", {"--status", "404", "--status-get-only"}, 2, "下载安装包失败"},
-        {"digest mismatch twice", "", {"--folder", "0123456789abcdef0123456789abcdef"}, 2, "下载安装包失败"},
+        {"package fails", 1, "echo 'State=Fail'", {}, "", 1, "安装包安装失败"},
+        {"package errors", 1, "echo 'Error=磁盘写入失败'", {}, "", 1, "磁盘写入失败"},
+        {"refused 1", 1, "", {}, refused, 2, R"(下载安装包失败 \(-998\): )" + refusedBy},
+        {"refused 2", 2, "", {}, refused, 2, R"(下载安装包失败 \(12029\): )" + refusedBy},
+        {"refused 3", 3, "", {}, refused, 2, "下载安装包失败: " + refusedBy},
+        {"not found 1", 1, "", status404, "", 2, R"(下载安装包失败 \(22\): )" + notFound},
+        {"not found 2", 2, "", status404, "", 2, R"(下载安装包失败 \(404\): )" + notFound},
+        {"not found 3", 3, "", status404, "", 2, R"(下载安装包失败 \(22\): )" + notFound},
+        {"stalled 1", 1, "", {"--stall-before-status"}, "", 2, R"(\(28\): )" + stalled},
+        {"stalled 2", 2, "", {"--stall-before-status"}, "", 2, R"(\(12002\): )" + stalled},
+        {"stalled 3", 3, "", {"--stall-before-status"}, "", 2, "下载安装包失败: " + stalled},
+        {"digest mismatch twice 1", 1, "", wrongDigest, "", 2, "下载安装包失败: " + mismatch},
+        {"digest mismatch twice 2", 2, "", wrongDigest, "", 2, "下载安装包失败: " + mismatch},
+        {"digest mismatch twice 3", 3, "", wrongDigest, "", 2, "下载安装包失败: " + mismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,9 +204,13 @@ TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndNoPackageFile) {
                                                    : ScriptPackage("failing.exe", c.package);
         DownloadService service(package, c.faults);
         const fs::path folder = root_ / c.name;
-        const auto result = Install(service.Url(), {"-installdir=" + folder.string()});
+        testsupport::ProcessOptions options;
+        options.environment = {{"TARVO_STALL_SECONDS", "0.3"}};
+        const auto result = Install(
+            c.url.empty() ? service.Url() : c.url,
+            {"-installdir=" + folder.string(), "-downloadtype=" + std::to_string(c.type)}, options);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_TRUE(std::regex_search(result.err, std::regex(c.reason))) << result.err;
         EXPECT_FALSE(fs::exists(folder / kPackageName));
     }
 }
