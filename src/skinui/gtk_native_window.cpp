@@ -1,11 +1,12 @@
 #include "skinui/gtk_native_window.h"
 
+#include "skinui/gtk_skin_window.h"
 #include "skinui/window_base.h"
 
 namespace skinui {
 
 GtkNativeWindow::GtkNativeWindow(WindowBase& window, NativeWindow* owner) : window_(window) {
-    widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget_ = NewSkinGtkWindow(window);
     GtkWindow* gtkWindow = GTK_WINDOW(widget_);
     gtk_window_set_title(gtkWindow, window.GetWindowClassName().c_str());
     gtk_window_set_decorated(gtkWindow, FALSE);

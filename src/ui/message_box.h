@@ -26,6 +26,7 @@ public:
     void InitWindow() override;
     void OnClick(skinui::Notification& notification) override;
     bool MessageFilter(const skinui::WindowMessage& message) override;
+    bool IsDialog() const override { return true; }
 
     int GetResult() const { return result_; }
     skinui::Control* GetTextLabel() const { return textLabel_; }
