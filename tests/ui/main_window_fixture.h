@@ -123,7 +123,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(display_.Start(1280, 800, error)) << error;
-        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("NO_AT_BRIDGE", "1", 0);  // unless a test starts an accessibility bus
         // Nothing here may open a browser: no desktop handlers for addresses.
         setenv("XDG_DATA_DIRS", testsupport::NewFolder("no-handlers").c_str(), 1);
         setenv("TARVO_CONNECTIVITY", "full", 1);
