@@ -45,9 +45,9 @@ void GetMaximumValue(AtkValue*, GValue* out) {
 }
 
 void GetValueAndText(AtkValue* value, gdouble* number, gchar** text) {
-    const double now = ValueOf(value);
-    if (number) *number = now;
-    if (text) *text = g_strdup_printf("%d%%", static_cast<int>(now));
+    if (number) *number = ValueOf(value);
+    // The number says it all (and AT-SPI's bridge would not free a text).
+    if (text) *text = nullptr;
 }
 
 AtkRange* GetRange(AtkValue*) {

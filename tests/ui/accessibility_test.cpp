@@ -36,20 +36,30 @@ AtkObject* Child(AtkObject* window, AtkRole role, const std::string& name) {
     return found;
 }
 
-// What the objects reported through ATK's signals.
+// What the objects reported through ATK's signals while this object lived.
 struct Reports {
+    Reports() = default;
+    Reports(const Reports&) = delete;
+    Reports& operator=(const Reports&) = delete;
+    ~Reports() {
+        for (auto& [object, handler] : handlers_) g_signal_handler_disconnect(object, handler);
+    }
+
     std::vector<std::string> announcements;
     std::vector<std::string> stateChanges;  // "name:state:0/1"
     std::vector<double> values;
 
     void Watch(AtkObject* window) {
-        g_signal_connect(window, "announcement", G_CALLBACK(OnAnnouncement), this);
+        handlers_.emplace_back(window, g_signal_connect(window, "announcement",
+                                                        G_CALLBACK(OnAnnouncement), this));
     }
     void WatchStates(AtkObject* child) {
-        g_signal_connect(child, "state-change", G_CALLBACK(OnStateChange), this);
+        handlers_.emplace_back(
+            child, g_signal_connect(child, "state-change", G_CALLBACK(OnStateChange), this));
     }
     void WatchValue(AtkObject* child) {
-        g_signal_connect(child, "value-changed", G_CALLBACK(OnValue), this);
+        handlers_.emplace_back(
+            child, g_signal_connect(child, "value-changed", G_CALLBACK(OnValue), this));
     }
     bool Heard(const std::string& text) const {
         for (const std::string& said : announcements) {
@@ -72,6 +82,8 @@ private:
     static void OnValue(AtkObject*, gdouble value, gchar*, gpointer self) {
         static_cast<Reports*>(self)->values.push_back(value);
     }
+
+    std::vector<std::pair<gpointer, gulong>> handlers_;
 };
 
 class AccessibilityTest : public MainWindowTest {

@@ -106,6 +106,7 @@ TEST_F(KeyboardTest, ReturnOnAFreshWindowStartsTheQuickInstall) {
 
 TEST_F(KeyboardTest, TabAndShiftTabVisitTheWelcomePageInLayoutOrder) {
     OpenActive();
+    window_.GetPaintManager().LayoutIfNeeded();
     const skinui::Rect install = Find("defaultInstallBtn")->GetPos();
     const int ringX = install.left - 2, ringY = (install.top + install.bottom) / 2;
     const guint32 withoutRing = PixelAt(ringX, ringY);
