@@ -207,11 +207,11 @@ void PaintManager::Char(unsigned character) {
 
 void PaintManager::SetFocus(Control* control) {
     if (focus_ == control) return;
-    InvalidateFocusRing();
+    if (focusRingShown_) InvalidateFocusRing();
     if (focus_) focus_->SetFocused(false);
     focus_ = control;
     if (focus_) focus_->SetFocused(true);
-    InvalidateFocusRing();
+    if (focusRingShown_) InvalidateFocusRing();
 }
 
 }  // namespace skinui
