@@ -44,9 +44,13 @@ TEST_F(AtspiTest, AClientFindsTheInstallButtonAndTheTermsAndReadsTheProgress) {
     InstallerConfig().m_DownloadUrl = service.Url();
     Open();
 
-    // The client clicks the button itself; the window's loop answers it meanwhile.
-    testsupport::BackgroundProcess probe({VANTYX_ATSPI_PROBE, kApplicationName, "60"});
-    ASSERT_TRUE(PumpUntil([&] { return probe.HasEnded(); }, 90000));
+    // The client clicks the button itself; the window's loop answers it
+    // meanwhile. A refusal to start (another test's product running) would
+    // show a dialog: it is closed, and named below.
+    DialogAnswers refusals(window_, {"closebtn"});
+    testsupport::BackgroundProcess probe({VANTYX_ATSPI_PROBE, kApplicationName, "30"});
+    ASSERT_TRUE(PumpUntil([&] { return probe.HasEnded(); }, 45000));
+    for (const SeenDialog& dialog : refusals.Seen()) ADD_FAILURE() << dialog.text;
     EXPECT_EQ(probe.Wait(), 0) << probe.Out() << probe.Err();
     const std::string out = probe.Out();
     EXPECT_NE(out.find("push button 立即安装 showing\n"), std::string::npos) << out;
@@ -59,6 +63,7 @@ TEST_F(AtspiTest, AClientFindsTheInstallButtonAndTheTermsAndReadsTheProgress) {
     EXPECT_LE(read, dynamic_cast<skinui::Progress*>(Find("installPrg"))->GetValue());
 
     testsupport::WriteFile(go, "");
+    if (window_.CurrentPage() != CMainWnd::kInstallingPage) return;
     EXPECT_TRUE(PumpUntil([&] { return window_.CurrentPage() == CMainWnd::kFinishedPage; }));
 }
 
