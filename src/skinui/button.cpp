@@ -1,6 +1,7 @@
 #include "skinui/button.h"
 
 #include "skinui/attribute_values.h"
+#include "skinui/key_codes.h"
 
 namespace skinui {
 
@@ -50,6 +51,9 @@ void Button::DoEvent(ControlEvent& event) {
             if (wasPushed && rect_.Contains(event.point)) Activate();
             break;
         }
+        case EventType::kKeyDown:
+            if (IsActivationKey(static_cast<unsigned>(event.wParam))) Activate();
+            break;
         default:
             Label::DoEvent(event);
     }

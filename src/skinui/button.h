@@ -6,7 +6,7 @@ namespace skinui {
 
 // `Button`: a label that reacts to the mouse. It draws the image of its state
 // (normal, hot, pushed, focused, disabled) and sends "click" when a press
-// is released over it.
+// is released over it, or when Return or Space is pressed while it has the focus.
 class Button : public Label {
   public:
     std::string_view GetClass() const override { return "Button"; }

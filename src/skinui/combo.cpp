@@ -1,6 +1,7 @@
 #include "skinui/combo.h"
 
 #include "skinui/attribute_values.h"
+#include "skinui/key_codes.h"
 
 namespace skinui {
 
@@ -33,6 +34,12 @@ void Combo::DoEvent(ControlEvent& event) {
     } else if (event.type == EventType::kButtonUp) {
         if (pushed_ && rect_.Contains(event.point)) SelectItem((current_ + 1) % GetCount());
         pushed_ = false;
+    } else if (event.type == EventType::kKeyDown &&
+               (IsActivationKey(static_cast<unsigned>(event.wParam)) ||
+                event.wParam == kKeyArrowDown)) {
+        SelectItem((current_ + 1) % GetCount());
+    } else if (event.type == EventType::kKeyDown && event.wParam == kKeyArrowUp) {
+        SelectItem((current_ + GetCount() - 1) % GetCount());
     } else {
         Label::DoEvent(event);
     }

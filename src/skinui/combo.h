@@ -6,9 +6,9 @@
 
 namespace skinui {
 
-// `Combo`: a choice among text items, showing the current one. A click
-// moves to the next item; each change of selection sends "itemselect"
-// (wParam the new index, lParam the old one).
+// `Combo`: a choice among text items, showing the current one. A click,
+// Return, Space or Down moves to the next item, Up to the one before; each change of selection
+// sends "itemselect" (wParam the new index, lParam the old one).
 class Combo : public Label {
   public:
     std::string_view GetClass() const override { return "Combo"; }

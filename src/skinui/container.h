@@ -27,11 +27,10 @@ class Container : public Control {
     // Calls fn on this control and every descendant, parents first.
     template <typename Fn>
     void ForEach(Fn&& fn);
-
-  protected:
     // Whether a child is painted and takes mouse input.
     virtual bool IsChildShown(int index) const;
 
+protected:
     std::vector<std::unique_ptr<Control>> children_;
 };
 

@@ -91,6 +91,8 @@ void Control::SetAttribute(std::string_view name, std::string_view value) {
         borderRound_ = ParseSize(value);
     } else if (name == "userdata") {
         userData_ = std::string(value);
+    } else if (name == "tooltip") {
+        toolTip_ = std::string(value);
     }
     // Anything else is not this control's and is ignored.
 }

@@ -68,6 +68,9 @@ class Control {
         textColor_ = argb;
         Invalidate();
     }
+    // A short text saying what the control is for (read by screen readers).
+    const std::string& GetToolTip() const { return toolTip_; }
+    void SetToolTip(std::string text) { toolTip_ = std::move(text); }
     const std::string& GetUserData() const { return userData_; }
     void SetUserData(std::string data) { userData_ = std::move(data); }
 
@@ -129,6 +132,7 @@ class Control {
     int font_ = -1;
     uint32_t textColor_ = 0xFF000000;
     std::string userData_;
+    std::string toolTip_;
     std::string bkImage_;
     std::optional<uint32_t> bkColor_;
     std::optional<uint32_t> borderColor_;

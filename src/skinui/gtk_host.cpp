@@ -1,11 +1,18 @@
 #include "skinui/gtk_host.h"
 
+#include "platform/process_info.h"
+
 #include "skinui/gtk_layered_popup.h"
 #include "skinui/gtk_native_window.h"
 
 namespace skinui {
 
 bool GtkHost::Open(int* argc, char*** argv) {
+    // Assistive technologies list the program under this name.
+    if (!g_get_prgname()) {
+        const std::string path = platform::ExecutablePath();
+        g_set_prgname(path.substr(path.rfind('/') + 1).c_str());
+    }
     return gtk_init_check(argc, argv);
 }
 

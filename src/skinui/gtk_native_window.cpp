@@ -1,11 +1,12 @@
 #include "skinui/gtk_native_window.h"
 
+#include "skinui/gtk_skin_window.h"
 #include "skinui/window_base.h"
 
 namespace skinui {
 
 GtkNativeWindow::GtkNativeWindow(WindowBase& window, NativeWindow* owner) : window_(window) {
-    widget_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    widget_ = NewSkinGtkWindow(window);
     GtkWindow* gtkWindow = GTK_WINDOW(widget_);
     gtk_window_set_title(gtkWindow, window.GetWindowClassName().c_str());
     gtk_window_set_decorated(gtkWindow, FALSE);
@@ -29,6 +30,7 @@ GtkNativeWindow::GtkNativeWindow(WindowBase& window, NativeWindow* owner) : wind
     g_signal_connect(widget_, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(widget_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
     g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+    g_signal_connect(widget_, "map-event", G_CALLBACK(OnMap), this);
     gtk_widget_realize(widget_);
     Send(Message::kCreate);
 }
@@ -68,6 +70,7 @@ void GtkNativeWindow::Show(bool activate) {
     Send(Message::kShowWindow, 1);
     if (!widget_) return;
     gtk_window_set_focus_on_map(GTK_WINDOW(widget_), activate);
+    focusOnMap_ = activate;
     gtk_widget_show(widget_);
     // Without a window manager nothing else puts the window where we asked.
     gtk_window_move(GTK_WINDOW(widget_), rect_.left, rect_.top);
@@ -142,7 +145,13 @@ Rect GtkNativeWindow::GetWorkArea() const {
 }
 
 void GtkNativeWindow::SetSensitive(bool sensitive) {
-    if (widget_) gtk_widget_set_sensitive(widget_, sensitive);
+    if (!widget_) return;
+    gtk_widget_set_sensitive(widget_, sensitive);
+    // The owner of a modal dialog that ended takes the keyboard back.
+    GdkWindow* window = gtk_widget_get_window(widget_);
+    if (sensitive && window && gdk_window_is_viewable(window)) {
+        gdk_window_focus(window, GDK_CURRENT_TIME);
+    }
 }
 
 void GtkNativeWindow::BeginMoveDrag(Point screenPoint) {
@@ -268,7 +277,10 @@ gboolean GtkNativeWindow::OnButton(GtkWidget*, GdkEventButton* event, gpointer d
 
 gboolean GtkNativeWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<GtkNativeWindow*>(data);
-    self->Send(Message::kKeyDown, event->keyval);
+    const unsigned key = event->keyval == GDK_KEY_Tab && (event->state & GDK_SHIFT_MASK)
+                             ? GDK_KEY_ISO_Left_Tab
+                             : event->keyval;
+    self->Send(Message::kKeyDown, key);
     const gunichar character = gdk_keyval_to_unicode(event->keyval);
     if (self->widget_ && character >= 0x20 && character != 0x7F) {
         self->Send(Message::kChar, character);
@@ -280,6 +292,16 @@ void GtkNativeWindow::OnScaleChanged(GtkWidget*, GParamSpec*, gpointer data) {
     // Moved to a screen of another density: the images for it, all drawn again.
     auto* self = static_cast<GtkNativeWindow*>(data);
     self->window_.GetPaintManager().SetScale(self->GetScale());
+}
+
+gboolean GtkNativeWindow::OnMap(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* self = static_cast<GtkNativeWindow*>(data);
+    // Only a mapped window can take the keyboard (without a window manager,
+    // presenting it before does not).
+    GdkWindow* window = self->widget_ ? gtk_widget_get_window(self->widget_) : nullptr;
+    if (self->focusOnMap_ && window) gdk_window_focus(window, GDK_CURRENT_TIME);
+    self->focusOnMap_ = false;
+    return FALSE;
 }
 
 gboolean GtkNativeWindow::OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data) {

@@ -53,6 +53,7 @@ class GtkNativeWindow : public NativeWindow {
     static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer self);
     static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);
+    static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
     void Send(Message type, uintptr_t wParam = 0, intptr_t lParam = 0);
 
     WindowBase& window_;
@@ -61,6 +62,7 @@ class GtkNativeWindow : public NativeWindow {
     bool minimized_ = false;
     bool maximized_ = false;
     bool dragging_ = false;
+    bool focusOnMap_ = false;
     Point dragOffset_;
 };
 

@@ -163,6 +163,7 @@ void PaintManager::Invalidate(const Rect& rect) {
 void PaintManager::Paint(cairo_t* cr, const Rect& dirty) {
     LayoutIfNeeded();
     if (root_) root_->Paint(cr, dirty);
+    PaintFocusRing(cr, dirty);
 }
 
 }  // namespace skinui

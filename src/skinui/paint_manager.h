@@ -108,12 +108,23 @@ class PaintManager {
     Control* GetFocus() const { return focus_; }
     void SetFocus(Control* control);
 
-  private:
+    // --- Keyboard focus (paint_manager_focus.cpp) ----------------------------
+    // Tab and Shift+Tab move the focus through the focus chain (focus_chain.h)
+    // and show the focus ring; a mouse press hides it again.
+    void MoveFocus(bool forward);
+    bool IsFocusRingShown() const { return focusRingShown_; }
+    void ShowFocusRing(bool shown);
+
+private:
     struct Timer;
     static gboolean OnTimer(gpointer data);
     static gboolean OnQueued(gpointer data);
     void DeliverQueued();
     void Deliver(Notification& notification);
+    // True when the key moved the focus and goes no further.
+    bool HandleNavigationKey(unsigned key);
+    void InvalidateFocusRing();
+    void PaintFocusRing(cairo_t* cr, const Rect& dirty);
 
     std::unique_ptr<Control> root_;
     std::map<std::string, std::string> windowAttributes_;  // lower-case names
@@ -141,6 +152,7 @@ class PaintManager {
     Control* hot_ = nullptr;
     Control* captured_ = nullptr;
     Control* focus_ = nullptr;
+    bool focusRingShown_ = false;
     Point mouse_;
 };
 

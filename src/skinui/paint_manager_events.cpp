@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "skinui/focus_chain.h"
 #include "skinui/paint_manager.h"
 
 namespace skinui {
@@ -172,6 +173,7 @@ void PaintManager::MouseLeave() {
 
 Control* PaintManager::ButtonDown(Point point) {
     MouseMove(point);
+    ShowFocusRing(false);
     Control* target = FindControlAt(point);
     while (target && !target->WantsMouse()) target = target->GetParent();
     if (!target || !target->IsEnabled()) return nullptr;
@@ -192,22 +194,24 @@ void PaintManager::ButtonUp(Point point) {
 }
 
 void PaintManager::KeyDown(unsigned key) {
-    if (!focus_) return;
+    if (HandleNavigationKey(key) || !focus_ || !IsShown(focus_)) return;
     ControlEvent event{EventType::kKeyDown, mouse_, key, platform::TickCountMs()};
     focus_->DoEvent(event);
 }
 
 void PaintManager::Char(unsigned character) {
-    if (!focus_) return;
+    if (!focus_ || !IsShown(focus_)) return;
     ControlEvent event{EventType::kChar, mouse_, character, platform::TickCountMs()};
     focus_->DoEvent(event);
 }
 
 void PaintManager::SetFocus(Control* control) {
     if (focus_ == control) return;
+    if (focusRingShown_) InvalidateFocusRing();
     if (focus_) focus_->SetFocused(false);
     focus_ = control;
     if (focus_) focus_->SetFocused(true);
+    if (focusRingShown_) InvalidateFocusRing();
 }
 
 }  // namespace skinui

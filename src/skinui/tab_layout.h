@@ -16,8 +16,6 @@ class TabLayout : public Container {
 
     void SetPos(const Rect& rect) override;
     void SetAttribute(std::string_view name, std::string_view value) override;
-
-  protected:
     bool IsChildShown(int index) const override;
 
   private:

@@ -57,6 +57,9 @@ class WindowBase : public NotifyListener {
     virtual void HandleCustomMessage(const WindowMessage& message) { (void)message; }
     // Asked for element names the framework does not know.
     virtual std::unique_ptr<Control> CreateControl(std::string_view className);
+    // Whether assistive technologies present the window as a dialog (an
+    // alert with its message) rather than an application window.
+    virtual bool IsDialog() const { return false; }
     // After the last message; the object may delete itself here.
     virtual void OnFinalMessage() {}
 

@@ -154,6 +154,7 @@ void CMainWnd::InitWindow() {
     const std::string defaultFolder = record_.GetDefaultInstallDir();
     if (installDirEdit_) installDirEdit_->SetText(defaultFolder);
     CenterWindow();
+    FocusPageDefault();
     if (record_.m_HasExistingInstall) HandleExistingInstall();
 }
 
@@ -215,6 +216,26 @@ void CMainWnd::OnPageSelected() {
     if (backBtn_) backBtn_->SetVisible(page == kCustomPage);
     // The language may change only before the installation starts.
     if (languageCtn_) languageCtn_->SetVisible(page == kWelcomePage || page == kCustomPage);
+    FocusPageDefault();
+}
+
+void CMainWnd::FocusPageDefault() {
+    // Return does what each page is for; the installing page takes no keys.
+    skinui::Control* target = nullptr;
+    switch (CurrentPage()) {
+        case kWelcomePage:
+            target = defaultInstallBtn_;
+            break;
+        case kCustomPage:
+            target = customeInstallBtn_;
+            break;
+        case kFinishedPage:
+            target = openProduceBtn_;
+            break;
+        default:
+            break;
+    }
+    GetPaintManager().SetFocus(target);
 }
 
 void CMainWnd::PauseHiddenAnimations() {

@@ -86,6 +86,8 @@ private:
     void FitLabelsToProductName();
     void HandleExistingInstall();
     void OnPageSelected();
+    // Gives the keyboard focus to the button the current page is for.
+    void FocusPageDefault();
     // Animations run only on the page that shows.
     void PauseHiddenAnimations();
     void SelectPage(int page);

@@ -59,7 +59,6 @@ void CMainWnd::OnClick(skinui::Notification& notification) {
         }
     } else if (sender == customeBtn_) {
         SelectPage(kCustomPage);
-        if (customeInstallBtn_) GetPaintManager().SetFocus(customeInstallBtn_);
     } else if (sender == treatyBtn_) {
         platform::OpenAddress(kTermsPageAddress);
     } else if (sender == backBtn_) {

@@ -1,8 +1,10 @@
 #include "ui/message_box.h"
 
 #include "app/debug_log.h"
-#include "skinui/control.h"
+#include "skinui/button.h"
 #include "skinui/host.h"
+#include "skinui/key_codes.h"
+#include "skinui/paint_manager.h"
 
 namespace {
 
@@ -19,6 +21,21 @@ void CMessageBoxWnd::InitWindow() {
     cancelButton_ = GetPaintManager().FindControl("cancelBtn");
     textLabel_ = GetPaintManager().FindControl("textLbl");
     captionLabel_ = GetPaintManager().FindControl("captionLbl");
+    closeButton_ = GetPaintManager().FindControl("closebtn");
+    // Return answers with the affirmative button, or dismisses a dialog that has none.
+    GetPaintManager().SetFocus(okButton_ ? okButton_ : closeButton_);
+}
+
+bool CMessageBoxWnd::MessageFilter(const skinui::WindowMessage& message) {
+    if (message.type == skinui::Message::kKeyDown && message.wParam == skinui::kKeyEscape) {
+        // Escape is the close button; a layout without one has its cancel button.
+        skinui::Control* dismiss = closeButton_ ? closeButton_ : cancelButton_;
+        if (auto* button = dynamic_cast<skinui::Button*>(dismiss); button && button->IsEnabled()) {
+            button->Activate();
+        }
+        return true;
+    }
+    return CSkinFrame::MessageFilter(message);
 }
 
 void CMessageBoxWnd::OnClick(skinui::Notification& notification) {

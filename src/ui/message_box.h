@@ -12,7 +12,9 @@ class Control;
 
 // One modal dialog of the installer: its layout decides how it looks, whether
 // it shows a text and a caption of the caller's ("textLbl", "captionLbl"), and
-// which answer buttons it has. The result tells how it was left.
+// which answer buttons it has. The result tells how it was left. Return
+// presses the button with the focus (at first "okBtn", else "closebtn");
+// Escape presses "closebtn" (or "cancelBtn" in a layout without it).
 class CMessageBoxWnd : public CSkinFrame {
 public:
     static constexpr int kResultOk = 0;      // "okBtn"
@@ -23,6 +25,8 @@ public:
 
     void InitWindow() override;
     void OnClick(skinui::Notification& notification) override;
+    bool MessageFilter(const skinui::WindowMessage& message) override;
+    bool IsDialog() const override { return true; }
 
     int GetResult() const { return result_; }
     skinui::Control* GetTextLabel() const { return textLabel_; }
@@ -39,6 +43,7 @@ private:
     skinui::Control* cancelButton_ = nullptr;
     skinui::Control* textLabel_ = nullptr;
     skinui::Control* captionLabel_ = nullptr;
+    skinui::Control* closeButton_ = nullptr;
 };
 
 // Shows the dialog of a layout modally over owner, with a text and a caption

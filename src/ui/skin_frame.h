@@ -8,7 +8,8 @@
 #include "ui/window_shadow.h"
 
 // The frame every installer window shares: builds the window from its layout
-// in the skin package, swallows the Escape key so that it closes nothing,
+// in the skin package, swallows the Escape key so that it closes nothing
+// (dialogs give it a meaning of their own),
 // and gives the window a drop shadow when the layout's `Window` element asks
 // for one ("showshadow" and the other "shadow…" attributes).
 class CSkinFrame : public skinui::WindowBase {

@@ -128,7 +128,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(display_.Start(1280, 800, error)) << error;
-        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("NO_AT_BRIDGE", "1", 0);  // unless a test starts an accessibility bus
         // Nothing here may open a browser: no desktop handlers for addresses.
         // What GTK's own dialogs (the folder chooser) need stays in reach: the
         // MIME database its icons are recognised through, the icons and the

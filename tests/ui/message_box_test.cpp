@@ -46,10 +46,13 @@ TEST(MessageBoxTest, AnswersTellWhichWayTheDialogWasLeft) {
     const auto systemClose = [](CMessageBoxWnd& dialog) {
         dialog.DispatchMessage({skinui::Message::kClose});
     };
-    const auto escapeThenClose = [](CMessageBoxWnd& dialog) {
+    // Escape is the close button; Return the affirmative one, or the close
+    // button where there is none.
+    const auto escape = [](CMessageBoxWnd& dialog) {
         dialog.DispatchMessage({skinui::Message::kKeyDown, skinui::kKeyEscape});
-        EXPECT_TRUE(dialog.IsWindow());
-        dialog.DispatchMessage({skinui::Message::kClose});
+    };
+    const auto returnKey = [](CMessageBoxWnd& dialog) {
+        dialog.DispatchMessage({skinui::Message::kKeyDown, skinui::kKeyReturn});
     };
     const struct {
         const char* layout;
@@ -60,7 +63,11 @@ TEST(MessageBoxTest, AnswersTellWhichWayTheDialogWasLeft) {
         {"ExitTipWnd.xml", Click("cancelBtn"), 1},
         {"ExitTipWnd.xml", Click("closebtn"), 2},
         {"ExitTipWnd.xml", systemClose, 1},
-        {"ExitTipWnd.xml", escapeThenClose, 1},
+        {"ExitTipWnd.xml", escape, 2},
+        {"InstalledPathTipWnd.xml", escape, 2},
+        {"ExitTipWnd.xml", returnKey, 0},
+        {"NetworkTipWnd.xml", returnKey, 0},
+        {"MessageBox1Wnd.xml", returnKey, 2},
         {"NetworkTipWnd.xml", Click("okBtn"), 0},
         {"NetworkTipWnd.xml", Click("cancelBtn"), 1},
         {"InstalledPathTipWnd.xml", Click("closebtn"), 2},
