@@ -14,6 +14,7 @@
 #include "download/downloader_factory.h"
 #include "download/package_signature.h"
 #include "install/named_mutex.h"
+#include "skinui/gtk_first_frame.h"
 #include "skinui/gtk_host.h"
 #include "ui/main_wnd.h"
 #include "ui/package_key_dialog.h"
@@ -31,6 +32,7 @@ int RunWindow() {
                      "run the quick install unattended with -silent=true\n";
         return 1;
     }
+    skinui::ReportFirstFrameIfAsked();
     skinui::GtkHost host;
     CWindowShadow::Initialize(host);
     if (!ConfirmPackageKey(host, InstallerConfig().m_PackagePublicKey)) {
