@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace skinui {
@@ -17,6 +18,10 @@ struct ScaledPart {
     int width;  // device pixels
     int height;
     double scale;
+    // Where the copy lives: in our memory, or beside the drawings of a display
+    // (an X pixmap), so that drawing it sends no pixels there.
+    cairo_surface_type_t type;
+    cairo_device_t* device;
     cairo_surface_t* surface;
 };
 struct ScaledParts {
@@ -45,16 +50,27 @@ double PixelScale(cairo_t* cr) {
 }
 
 // The image part `src` stretched to `width` x `height` user units at `scale`
-// device pixels per unit, drawn the same way PaintPart draws it; nullptr when
-// it cannot be made.
+// device pixels per unit, drawn the same way PaintPart draws it, for drawing
+// onto `target`; nullptr when it cannot be made.
 cairo_surface_t* ScaledCopy(cairo_surface_t* image, const Rect& src, int width, int height,
-                            double scale) {
+                            double scale, cairo_surface_t* target) {
     auto* cache = static_cast<ScaledParts*>(cairo_surface_get_user_data(image, &kScaledPartsKey));
     const int pixelsX = static_cast<int>(width * scale), pixelsY = static_cast<int>(height * scale);
+    double targetX = 1, targetY = 1;
+    cairo_surface_get_device_scale(target, &targetX, &targetY);
+    const cairo_surface_type_t type = cairo_surface_get_type(target);
+    const bool onDisplay = type != CAIRO_SURFACE_TYPE_IMAGE && targetX == scale && targetY == scale;
+    const ScaledPart wanted{src,
+                            pixelsX,
+                            pixelsY,
+                            scale,
+                            onDisplay ? type : CAIRO_SURFACE_TYPE_IMAGE,
+                            onDisplay ? cairo_surface_get_device(target) : nullptr,
+                            nullptr};
     if (cache) {
         for (const ScaledPart& part : cache->parts) {
             if (part.src == src && part.width == pixelsX && part.height == pixelsY &&
-                part.scale == scale) {
+                part.scale == scale && part.type == wanted.type && part.device == wanted.device) {
                 return part.surface;
             }
         }
@@ -88,11 +104,26 @@ cairo_surface_t* ScaledCopy(cairo_surface_t* image, const Rect& src, int width, 
     cairo_pattern_destroy(pattern);
     cairo_surface_destroy(part);
     cairo_destroy(cr);
+    if (onDisplay) {
+        cairo_surface_t* uploaded =
+            cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+        if (cairo_surface_status(uploaded) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* upload = cairo_create(uploaded);
+            cairo_set_source_surface(upload, copy, 0, 0);
+            cairo_set_operator(upload, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(upload);
+            cairo_destroy(upload);
+            std::swap(copy, uploaded);
+        }
+        cairo_surface_destroy(uploaded);
+    }
     if (cache->parts.size() >= kMaxScaledParts) {
         cairo_surface_destroy(cache->parts.front().surface);
         cache->parts.erase(cache->parts.begin());
     }
-    cache->parts.push_back({src, pixelsX, pixelsY, scale, copy});
+    ScaledPart made = wanted;
+    made.surface = copy;
+    cache->parts.push_back(made);
     return copy;
 }
 
@@ -103,8 +134,9 @@ void PaintPart(cairo_t* cr, cairo_surface_t* image, const Rect& src, const Rect&
     const bool stretched = src.Width() != dst.Width() || src.Height() != dst.Height();
     if (stretched && !xtiled && !ytiled && alpha == 1.0) {
         const double scale = PixelScale(cr);
-        cairo_surface_t* copy =
-            scale > 0 ? ScaledCopy(image, src, dst.Width(), dst.Height(), scale) : nullptr;
+        cairo_surface_t* copy = scale > 0 ? ScaledCopy(image, src, dst.Width(), dst.Height(), scale,
+                                                       cairo_get_group_target(cr))
+                                          : nullptr;
         if (copy) {
             cairo_save(cr);
             cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
