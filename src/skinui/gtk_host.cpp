@@ -6,7 +6,15 @@
 namespace skinui {
 
 bool GtkHost::Open(int* argc, char*** argv) {
-    return gtk_init_check(argc, argv);
+    // The windows are drawn with Cairo alone: GTK need not load and probe the
+    // GL stack as it starts, which costs more than the rest of its start-up.
+    // The variable stays only while GTK reads it, so that the programs we
+    // start see the environment as it was.
+    const bool disableGl = g_getenv("GDK_GL") == nullptr;
+    if (disableGl) g_setenv("GDK_GL", "disable", TRUE);
+    const bool opened = gtk_init_check(argc, argv);
+    if (disableGl) g_unsetenv("GDK_GL");
+    return opened;
 }
 
 bool GtkHost::SupportsLayeredPopups() const {
