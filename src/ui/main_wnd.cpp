@@ -63,6 +63,7 @@ CMainWnd::CMainWnd()
       m_Progress(InstallerConfig().m_DownloadScale) {}
 
 CMainWnd::~CMainWnd() {
+    if (m_LaterStartupSource) g_source_remove(m_LaterStartupSource);
     // The orchestrator waits for a running package or removal; after it no
     // worker posts to us any more.
     m_pInstaller.reset();
@@ -138,11 +139,9 @@ void CMainWnd::FitLabelsToProductName() {
 void CMainWnd::InitWindow() {
     CSkinFrame::InitWindow();
     if (GetNative()) GetNative()->SetTitle(kProductDisplayName);
-    SetIcon(kIconResource);
     BindControls();
     PauseHiddenAnimations();
     if (languageCombo_) InitLanguageCombo();
-    FitLabelsToProductName();
     m_pInstaller = std::make_unique<CDownloadInstaller>(
         [this](int32_t code, double value, std::string_view text) {
             PostInstallEvent(code, value, text);
@@ -153,6 +152,31 @@ void CMainWnd::InitWindow() {
     if (installDirEdit_) installDirEdit_->SetText(defaultFolder);
     CenterWindow();
     if (record_.m_HasExistingInstall) HandleExistingInstall();
+}
+
+void CMainWnd::ScheduleLaterStartup() {
+    if (m_LaterStartupDone || m_LaterStartupSource) return;
+    // Below the priority of drawing: it runs once the frame being drawn is done.
+    m_LaterStartupSource =
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &CMainWnd::OnLaterStartup, this, nullptr);
+}
+
+gboolean CMainWnd::OnLaterStartup(gpointer self) {
+    auto* window = static_cast<CMainWnd*>(self);
+    window->m_LaterStartupSource = 0;
+    window->FinishLaterStartup();
+    return G_SOURCE_REMOVE;
+}
+
+void CMainWnd::FinishLaterStartup() {
+    if (m_LaterStartupDone) return;
+    m_LaterStartupDone = true;
+    if (m_LaterStartupSource) {
+        g_source_remove(m_LaterStartupSource);
+        m_LaterStartupSource = 0;
+    }
+    SetIcon(kIconResource);
+    FitLabelsToProductName();
 }
 
 void CMainWnd::HandleExistingInstall() {
@@ -192,6 +216,7 @@ void CMainWnd::SelectPage(int page) {
 }
 
 void CMainWnd::OnPageSelected() {
+    FinishLaterStartup();  // another page may show what it holds
     const int page = CurrentPage();
     const PageLook& look = page >= 0 && page < 4 ? kPageLooks[page] : kOtherPageLook;
     if (winCtn_) winCtn_->SetBkImage(look.background);
@@ -246,6 +271,7 @@ void CMainWnd::Notify(skinui::Notification& notification) {
 }
 
 bool CMainWnd::HandleMessage(const skinui::WindowMessage& message) {
+    if (message.type == skinui::Message::kPaint) ScheduleLaterStartup();
     if (message.type == skinui::Message::kClose && CurrentPage() == kInstallingPage) return true;
     return CSkinFrame::HandleMessage(message);
 }
