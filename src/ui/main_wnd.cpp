@@ -238,7 +238,7 @@ void CMainWnd::OnPageSelected() {
 
 void CMainWnd::PauseHiddenAnimations() {
     if (!mainTab_) return;
-    const int shown = CurrentPage();
+    const int shown = m_OutOfSight ? -1 : CurrentPage();
     for (int page = 0; page < mainTab_->GetCount(); ++page) {
         ForEachSequenceControl(mainTab_->GetItemAt(page), [&](auto& animated) {
             if (page == shown) {
@@ -272,6 +272,16 @@ void CMainWnd::Notify(skinui::Notification& notification) {
 
 bool CMainWnd::HandleMessage(const skinui::WindowMessage& message) {
     if (message.type == skinui::Message::kPaint) ScheduleLaterStartup();
+    // A minimised or hidden window shows no page: its animations wait.
+    if (message.type == skinui::Message::kSize || message.type == skinui::Message::kShowWindow) {
+        const bool outOfSight = message.type == skinui::Message::kSize
+                                    ? message.wParam == skinui::kSizeMinimized
+                                    : message.wParam == 0;
+        if (outOfSight != m_OutOfSight) {
+            m_OutOfSight = outOfSight;
+            PauseHiddenAnimations();
+        }
+    }
     if (message.type == skinui::Message::kClose && CurrentPage() == kInstallingPage) return true;
     return CSkinFrame::HandleMessage(message);
 }

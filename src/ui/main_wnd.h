@@ -93,7 +93,8 @@ private:
     static gboolean OnLaterStartup(gpointer self);
     void HandleExistingInstall();
     void OnPageSelected();
-    // Animations run only on the page that shows.
+    // Animations run only on the page that shows, and not while the window is
+    // minimised or hidden.
     void PauseHiddenAnimations();
     void SelectPage(int page);
     // The language list.
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<Utils::Thread> m_pCheckNetThread;
     bool m_CheckingNetwork = false;  // the probe runs and has not reported yet
     bool m_LaterStartupDone = false;
+    bool m_OutOfSight = false;  // minimised or hidden
     unsigned m_LaterStartupSource = 0;
     int32_t m_PrevPage = 0;
     InstallProgress m_Progress;
