@@ -14,9 +14,12 @@
 #include "download/downloader_factory.h"
 #include "download/package_signature.h"
 #include "install/named_mutex.h"
+#include "skinui/gtk_first_frame.h"
 #include "skinui/gtk_host.h"
+#include "skinui/skin_preload.h"
 #include "ui/main_wnd.h"
 #include "ui/package_key_dialog.h"
+#include "ui/skin_descriptor.h"
 #include "ui/window_shadow.h"
 #include "unattended/unattended_install.h"
 
@@ -26,11 +29,15 @@ constexpr const char* kSingleInstanceName = "Installer_VantyxAudioEditor";
 
 // The installer as a user sees it: the main window, run modally until it closes.
 int RunWindow() {
-    if (!skinui::GtkHost::Open(nullptr, nullptr)) {
+    skinui::SkinPreload preload("ZIPRES", SkinDescriptor().resourceId);
+    const bool opened = skinui::GtkHost::Open(nullptr, nullptr);
+    preload.EnvironmentSettled();
+    if (!opened) {
         std::cerr << "vantyx-installer: cannot open a display for the installer window; "
                      "run the quick install unattended with -silent=true\n";
         return 1;
     }
+    skinui::ReportFirstFrameIfAsked();
     skinui::GtkHost host;
     CWindowShadow::Initialize(host);
     if (!ConfirmPackageKey(host, InstallerConfig().m_PackagePublicKey)) {

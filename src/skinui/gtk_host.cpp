@@ -13,7 +13,15 @@ bool GtkHost::Open(int* argc, char*** argv) {
         const std::string path = platform::ExecutablePath();
         g_set_prgname(path.substr(path.rfind('/') + 1).c_str());
     }
-    return gtk_init_check(argc, argv);
+    // The windows are drawn with Cairo alone: GTK need not load and probe the
+    // GL stack as it starts, which costs more than the rest of its start-up.
+    // The variable stays only while GTK reads it, so that the programs we
+    // start see the environment as it was.
+    const bool disableGl = g_getenv("GDK_GL") == nullptr;
+    if (disableGl) g_setenv("GDK_GL", "disable", TRUE);
+    const bool opened = gtk_init_check(argc, argv);
+    if (disableGl) g_unsetenv("GDK_GL");
+    return opened;
 }
 
 bool GtkHost::SupportsLayeredPopups() const {

@@ -17,7 +17,8 @@ class GtkHost : public Host {
     enum class Popups { kWhenComposited, kAlways };
     explicit GtkHost(Popups popups = Popups::kWhenComposited) : popups_(popups) {}
 
-    // Opens the display; false when there is none.
+    // Opens the display; false when there is none. It sets GDK_GL while GTK
+    // starts, so no other thread may read the environment meanwhile.
     static bool Open(int* argc, char*** argv);
 
     bool SupportsLayeredPopups() const override;

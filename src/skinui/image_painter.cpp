@@ -1,15 +1,153 @@
 #include "skinui/image_painter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace skinui {
 
 namespace {
 
+// Stretched copies of parts of one image, made once at the size they are
+// drawn at: repainting a stretched picture (a page background drawn at half
+// its size) then only copies pixels instead of filtering the image again.
+// They live as the image's user data, so they go with it.
+struct ScaledPart {
+    Rect src;
+    int width;  // device pixels
+    int height;
+    double scale;
+    // Where the copy lives: in our memory, or beside the drawings of a display
+    // (an X pixmap), so that drawing it sends no pixels there.
+    cairo_surface_type_t type;
+    cairo_device_t* device;
+    cairo_surface_t* surface;
+};
+struct ScaledParts {
+    std::vector<ScaledPart> parts;
+    ~ScaledParts() {
+        for (auto& part : parts) cairo_surface_destroy(part.surface);
+    }
+};
+const cairo_user_data_key_t kScaledPartsKey{};
+// A picture is drawn at a few sizes at most; beyond that the oldest copy goes.
+constexpr size_t kMaxScaledParts = 8;
+
+// How much bigger device pixels are than user units for a drawing on `cr`,
+// when that is the same on both axes, nothing rotates and whole user units
+// are whole device pixels there; 0 otherwise.
+double PixelScale(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double deviceX = 1, deviceY = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &deviceX, &deviceY);
+    const double scale = m.xx * deviceX;
+    if (m.xy != 0 || m.yx != 0 || m.yy * deviceY != scale || scale <= 0) return 0;
+    const double x0 = m.x0 * deviceX, y0 = m.y0 * deviceY;
+    if (x0 != std::floor(x0) || y0 != std::floor(y0) || scale != std::floor(scale)) return 0;
+    return scale;
+}
+
+// The image part `src` stretched to `width` x `height` user units at `scale`
+// device pixels per unit, drawn the same way PaintPart draws it, for drawing
+// onto `target`; nullptr when it cannot be made.
+cairo_surface_t* ScaledCopy(cairo_surface_t* image, const Rect& src, int width, int height,
+                            double scale, cairo_surface_t* target) {
+    auto* cache = static_cast<ScaledParts*>(cairo_surface_get_user_data(image, &kScaledPartsKey));
+    const int pixelsX = static_cast<int>(width * scale), pixelsY = static_cast<int>(height * scale);
+    double targetX = 1, targetY = 1;
+    cairo_surface_get_device_scale(target, &targetX, &targetY);
+    const cairo_surface_type_t type = cairo_surface_get_type(target);
+    const bool onDisplay = type != CAIRO_SURFACE_TYPE_IMAGE && targetX == scale && targetY == scale;
+    const ScaledPart wanted{src,
+                            pixelsX,
+                            pixelsY,
+                            scale,
+                            onDisplay ? type : CAIRO_SURFACE_TYPE_IMAGE,
+                            onDisplay ? cairo_surface_get_device(target) : nullptr,
+                            nullptr};
+    if (cache) {
+        for (const ScaledPart& part : cache->parts) {
+            if (part.src == src && part.width == pixelsX && part.height == pixelsY &&
+                part.scale == scale && part.type == wanted.type && part.device == wanted.device) {
+                return part.surface;
+            }
+        }
+    } else {
+        cache = new ScaledParts;
+        if (cairo_surface_set_user_data(image, &kScaledPartsKey, cache, [](void* data) {
+                delete static_cast<ScaledParts*>(data);
+            }) != CAIRO_STATUS_SUCCESS) {
+            delete cache;
+            return nullptr;
+        }
+    }
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsX, pixelsY);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_surface_set_device_scale(copy, scale, scale);
+    cairo_t* cr = cairo_create(copy);
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(image, src.left, src.top, src.Width(), src.Height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, static_cast<double>(src.Width()) / width,
+                            static_cast<double>(src.Height()) / height);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(part);
+    cairo_destroy(cr);
+    if (onDisplay) {
+        cairo_surface_t* uploaded =
+            cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+        if (cairo_surface_status(uploaded) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* upload = cairo_create(uploaded);
+            cairo_set_source_surface(upload, copy, 0, 0);
+            cairo_set_operator(upload, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(upload);
+            cairo_destroy(upload);
+            std::swap(copy, uploaded);
+        }
+        cairo_surface_destroy(uploaded);
+    }
+    if (cache->parts.size() >= kMaxScaledParts) {
+        cairo_surface_destroy(cache->parts.front().surface);
+        cache->parts.erase(cache->parts.begin());
+    }
+    ScaledPart made = wanted;
+    made.surface = copy;
+    cache->parts.push_back(made);
+    return copy;
+}
+
 // Copies the image part `src` onto `dst`, stretched, or repeated along the tiled axes.
 void PaintPart(cairo_t* cr, cairo_surface_t* image, const Rect& src, const Rect& dst, double alpha,
                bool xtiled, bool ytiled) {
     if (src.IsEmpty() || dst.IsEmpty()) return;
+    const bool stretched = src.Width() != dst.Width() || src.Height() != dst.Height();
+    if (stretched && !xtiled && !ytiled && alpha == 1.0) {
+        const double scale = PixelScale(cr);
+        cairo_surface_t* copy = scale > 0 ? ScaledCopy(image, src, dst.Width(), dst.Height(), scale,
+                                                       cairo_get_group_target(cr))
+                                          : nullptr;
+        if (copy) {
+            cairo_save(cr);
+            cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, copy, dst.left, dst.top);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            return;
+        }
+    }
     cairo_save(cr);
     cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
     cairo_clip(cr);

@@ -64,6 +64,7 @@ CMainWnd::CMainWnd()
       m_Progress(InstallerConfig().m_DownloadScale) {}
 
 CMainWnd::~CMainWnd() {
+    if (m_LaterStartupSource) g_source_remove(m_LaterStartupSource);
     // The orchestrator waits for a running package or removal; after it no
     // worker posts to us any more.
     m_pInstaller.reset();
@@ -140,11 +141,9 @@ void CMainWnd::FitLabelsToProductName() {
 void CMainWnd::InitWindow() {
     CSkinFrame::InitWindow();
     if (GetNative()) GetNative()->SetTitle(kProductDisplayName);
-    SetIcon(kIconResource);
     BindControls();
     PauseHiddenAnimations();
     if (languageCombo_) InitLanguageCombo();
-    FitLabelsToProductName();
     m_pInstaller = std::make_unique<CDownloadInstaller>(
         [this](int32_t code, double value, std::string_view text) {
             PostInstallEvent(code, value, text);
@@ -156,6 +155,31 @@ void CMainWnd::InitWindow() {
     CenterWindow();
     FocusPageDefault();
     if (record_.m_HasExistingInstall) HandleExistingInstall();
+}
+
+void CMainWnd::ScheduleLaterStartup() {
+    if (m_LaterStartupDone || m_LaterStartupSource) return;
+    // Below the priority of drawing: it runs once the frame being drawn is done.
+    m_LaterStartupSource =
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &CMainWnd::OnLaterStartup, this, nullptr);
+}
+
+gboolean CMainWnd::OnLaterStartup(gpointer self) {
+    auto* window = static_cast<CMainWnd*>(self);
+    window->m_LaterStartupSource = 0;
+    window->FinishLaterStartup();
+    return G_SOURCE_REMOVE;
+}
+
+void CMainWnd::FinishLaterStartup() {
+    if (m_LaterStartupDone) return;
+    m_LaterStartupDone = true;
+    if (m_LaterStartupSource) {
+        g_source_remove(m_LaterStartupSource);
+        m_LaterStartupSource = 0;
+    }
+    SetIcon(kIconResource);
+    FitLabelsToProductName();
 }
 
 void CMainWnd::HandleExistingInstall() {
@@ -197,6 +221,7 @@ void CMainWnd::SelectPage(int page) {
 }
 
 void CMainWnd::OnPageSelected() {
+    FinishLaterStartup();  // another page may show what it holds
     const int page = CurrentPage();
     const PageLook& look = page >= 0 && page < 4 ? kPageLooks[page] : kOtherPageLook;
     if (winCtn_) winCtn_->SetBkImage(look.background);
@@ -240,7 +265,7 @@ void CMainWnd::FocusPageDefault() {
 
 void CMainWnd::PauseHiddenAnimations() {
     if (!mainTab_) return;
-    const int shown = CurrentPage();
+    const int shown = m_OutOfSight ? -1 : CurrentPage();
     for (int page = 0; page < mainTab_->GetCount(); ++page) {
         ForEachSequenceControl(mainTab_->GetItemAt(page), [&](auto& animated) {
             if (page == shown) {
@@ -273,6 +298,17 @@ void CMainWnd::Notify(skinui::Notification& notification) {
 }
 
 bool CMainWnd::HandleMessage(const skinui::WindowMessage& message) {
+    if (message.type == skinui::Message::kPaint) ScheduleLaterStartup();
+    // A minimised or hidden window shows no page: its animations wait.
+    if (message.type == skinui::Message::kSize || message.type == skinui::Message::kShowWindow) {
+        const bool outOfSight = message.type == skinui::Message::kSize
+                                    ? message.wParam == skinui::kSizeMinimized
+                                    : message.wParam == 0;
+        if (outOfSight != m_OutOfSight) {
+            m_OutOfSight = outOfSight;
+            PauseHiddenAnimations();
+        }
+    }
     if (message.type == skinui::Message::kClose && CurrentPage() == kInstallingPage) return true;
     return CSkinFrame::HandleMessage(message);
 }

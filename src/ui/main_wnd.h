@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,11 +86,17 @@ private:
     // Set-up and pages.
     void BindControls();
     void FitLabelsToProductName();
+    // What the first page does not show waits until the window has drawn it:
+    // the program icon and the product name's labels of the later pages.
+    void ScheduleLaterStartup();
+    void FinishLaterStartup();
+    static gboolean OnLaterStartup(gpointer self);
     void HandleExistingInstall();
     void OnPageSelected();
     // Gives the keyboard focus to the button the current page is for.
     void FocusPageDefault();
-    // Animations run only on the page that shows.
+    // Animations run only on the page that shows, and not while the window is
+    // minimised or hidden.
     void PauseHiddenAnimations();
     void SelectPage(int page);
     // The language list.
@@ -127,6 +135,9 @@ private:
     std::function<uint32_t()> ticks_;
     std::unique_ptr<Utils::Thread> m_pCheckNetThread;
     bool m_CheckingNetwork = false;  // the probe runs and has not reported yet
+    bool m_LaterStartupDone = false;
+    bool m_OutOfSight = false;  // minimised or hidden
+    unsigned m_LaterStartupSource = 0;
     int32_t m_PrevPage = 0;
     InstallProgress m_Progress;
     InstallRecord record_;

@@ -2,7 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "skinui/image_attributes.h"
@@ -114,6 +117,89 @@ TEST_F(NinePatchTest, TiledMiddleRepeatsInsteadOfStretching) {
     EXPECT_EQ(At(10, 0), PartColour(2, 0));
     Paint({0, 10, 12, 16}, "file='x'");
     EXPECT_EQ(At(6, 10), PartColour(1, 0));  // stretched: the middle column lands there
+}
+
+// A stretched picture is drawn from a copy made at its size; each paint, a
+// clipped repaint and a paint at another size or device scale must still
+// show what stretching the picture itself shows.
+TEST(StretchedImageTest, PaintsAndRepaintsShowTheStretchedPicture) {
+    // A picture with detail in every pixel, so that any other sampling shows.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 37, 23);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
+    const int stride = cairo_image_surface_get_stride(image) / 4;
+    for (int y = 0; y < 23; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            data[y * stride + x] =
+                0xFF000000u | static_cast<uint32_t>((x * 7) << 16 | (y * 11) << 8 | (x * y) % 256);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+
+    const auto render = [](double scale, const Rect* clip,
+                           const std::function<void(cairo_t*)>& paint) {
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 60);
+        cairo_surface_set_device_scale(target, scale, scale);
+        cairo_t* cr = cairo_create(target);
+        if (clip) {
+            cairo_rectangle(cr, clip->left, clip->top, clip->Width(), clip->Height());
+            cairo_clip(cr);
+        }
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        return target;
+    };
+    // What stretching the picture itself into the control gives.
+    const auto expected = [&](double scale, const Rect& control, const Rect* clip) {
+        return render(scale, clip, [&](cairo_t* cr) {
+            cairo_rectangle(cr, control.left, control.top, control.Width(), control.Height());
+            cairo_clip(cr);
+            cairo_translate(cr, control.left, control.top);
+            cairo_scale(cr, static_cast<double>(control.Width()) / 37,
+                        static_cast<double>(control.Height()) / 23);
+            cairo_set_source_surface(cr, image, 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+        });
+    };
+    const auto painted = [&](double scale, const Rect& control, const Rect* clip) {
+        return render(scale, clip, [&](cairo_t* cr) {
+            PaintImage(cr, image, control, ImageAttributes::Parse("x"));
+        });
+    };
+    // Filtering may round differently by where the picture starts; one step
+    // of a channel is all that may differ.
+    const auto difference = [](cairo_surface_t* a, cairo_surface_t* b) {
+        const int bytes = cairo_image_surface_get_stride(a) * cairo_image_surface_get_height(a);
+        const unsigned char* pa = cairo_image_surface_get_data(a);
+        const unsigned char* pb = cairo_image_surface_get_data(b);
+        int worst = 0;
+        for (int i = 0; i < bytes; ++i) worst = std::max(worst, std::abs(pa[i] - pb[i]));
+        cairo_surface_destroy(a);
+        cairo_surface_destroy(b);
+        return worst;
+    };
+
+    const Rect part{20, 12, 33, 25};
+    const struct {
+        double scale;
+        Rect control;
+        const Rect* clip;
+    } cases[] = {
+        {1, {4, 6, 22, 16}, nullptr},  // half the size
+        {1, {4, 6, 22, 16}, &part},    // a repaint of part of it, from the copy
+        {1, {0, 0, 74, 46}, nullptr},  // twice the size
+        {1, {4, 6, 22, 16}, nullptr},  // the first size again
+        {2, {4, 6, 22, 16}, nullptr},  // on a screen with two pixels to the unit
+        {2, {4, 6, 22, 16}, &part},
+    };
+    for (const auto& c : cases) {
+        const int worst =
+            difference(painted(c.scale, c.control, c.clip), expected(c.scale, c.control, c.clip));
+        EXPECT_LE(worst, 1) << "scale " << c.scale << ", " << c.control.Width() << "x"
+                            << c.control.Height() << (c.clip ? ", clipped" : "");
+    }
+    cairo_surface_destroy(image);
 }
 
 TEST(ImageCacheTest, MaskColourBecomesTransparentAndMissingNamesAreRemembered) {

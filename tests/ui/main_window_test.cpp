@@ -29,6 +29,12 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
     EXPECT_TRUE(window_.IsWindow());
     EXPECT_FALSE(Find("titleGrpCtn")->IsVisible());
     EXPECT_TRUE(animating());
+    // Nor does it run while the window is minimised.
+    window_.DispatchMessage({skinui::Message::kSize, skinui::kSizeMinimized, 0, 0});
+    EXPECT_FALSE(animating()) << "the animation runs in a minimised window";
+    window_.DispatchMessage(
+        {skinui::Message::kSize, skinui::kSizeRestored, skinui::PackSize({600, 400}), 0});
+    EXPECT_TRUE(animating());
     ASSERT_TRUE(PumpUntil([&] { return bar->GetValue() > 70; })) << bar->GetValue();
     EXPECT_NE(Find("progressLb")->GetText().find("正在安装中:"), std::string::npos);
     Screenshot("xvfb-mainWnd-installing.png");

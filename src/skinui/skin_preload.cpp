@@ -1,0 +1,37 @@
+#include "skinui/skin_preload.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include "platform/debug_output.h"
+#include "skinui/skin_archive.h"
+
+namespace skinui {
+
+SkinPreload::SkinPreload(std::string_view resourceType, int resourceId) {
+    // The debug log picks its channel from the environment on first use: here,
+    // before the thread that may log runs.
+    platform::DebugOutputEnabled();
+    thread_ = std::thread([this, type = std::string(resourceType), resourceId] {
+        SkinArchive::Shared(type, resourceId);
+        std::unique_lock lock(mutex_);
+        settledChanged_.wait(lock, [this] { return settled_; });
+        lock.unlock();
+        // Fontconfig's configuration and caches are shared by every thread.
+        FcInit();
+    });
+}
+
+SkinPreload::~SkinPreload() {
+    EnvironmentSettled();
+    if (thread_.joinable()) thread_.join();
+}
+
+void SkinPreload::EnvironmentSettled() {
+    {
+        std::lock_guard lock(mutex_);
+        settled_ = true;
+    }
+    settledChanged_.notify_all();
+}
+
+}  // namespace skinui
