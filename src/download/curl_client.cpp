@@ -1,23 +1,21 @@
 #include "download/curl_client.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "app/debug_log.h"
 #include "download/curl_options.h"
 #include "download/integrity_check.h"
 #include "download/redirect_rules.h"
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
 
 namespace {
 
 int64_t FileSize(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return -1;
-    return static_cast<int64_t>(status.st_size);
+    return platform::FileSize(path);
 }
 
 // The common options of the three probes; the results ORed.
@@ -50,7 +48,7 @@ CurlClient::CurlClient(std::string url, std::string filePath, void* owner, Progr
 }
 
 CurlClient::~CurlClient() {
-    if (!filePath.empty()) ::unlink(GetFilePath(true).c_str());
+    if (!filePath.empty()) platform::RemoveFile(GetFilePath(true));
     abort = true;
 }
 
@@ -106,11 +104,11 @@ int32_t CurlClient::Start() {
     if (result == 0) result = CheckLength(tempPath);
     if (result == CURLE_RANGE_ERROR) {
         // The server will not resume: start the next attempt from zero.
-        ::truncate(tempPath.c_str(), 0);
+        platform::CreateEmptyFile(tempPath);
     }
     if (result == 0) {
-        ::unlink(filePath.c_str());
-        if (std::rename(tempPath.c_str(), filePath.c_str()) != 0) {
+        platform::RemoveFile(filePath);
+        if (!platform::RenameFile(tempPath, filePath)) {
             result = CURLE_WRITE_ERROR;
         } else {
             streamedMd5 = digest.Finish();
@@ -124,11 +122,9 @@ int32_t CurlClient::Start() {
 int32_t CurlClient::Transfer(const std::string& tempPath) {
     curl = curl_easy_init();
     if (!curl) return CURL_RESULT_NO_HANDLE;
-    file = std::fopen(tempPath.c_str(), "ab");
+    file = platform::OpenFile(tempPath, "ab");
     if (!file) {
-        char message[201] = {};
-        const char* text = strerror_r(errno, message, sizeof message - 1);
-        lastError.assign(text, strnlen(text, 200));
+        lastError = std::generic_category().message(errno).substr(0, 200);
         return CURL_RESULT_FILE_OPEN;
     }
 
@@ -160,7 +156,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     if (resumeFrom > static_cast<int64_t>(fileLength)) {
         // Longer than the package: not a prefix of it, so begin again.
         std::fclose(file);
-        file = std::fopen(tempPath.c_str(), "wb");
+        file = platform::OpenFile(tempPath, "wb");
         resumeFrom = 0;
         if (!file) {
             curl_slist_free_all(headers);
@@ -193,7 +189,7 @@ int32_t CurlClient::CheckLength(const std::string& tempPath) {
     DEBUG_LOG("stored %lld of %lld bytes\r\n", static_cast<long long>(stored),
               static_cast<long long>(expected));
     if (stored < expected) return CURLE_PARTIAL_FILE;
-    ::truncate(tempPath.c_str(), 0);
+    platform::CreateEmptyFile(tempPath);
     return CURLE_WEIRD_SERVER_REPLY;
 }
 

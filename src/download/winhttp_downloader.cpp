@@ -1,7 +1,5 @@
 #include "download/winhttp_downloader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "download/package_digest.h"
 #include "download/signed_package.h"
 #include "download/winhttp_client.h"
+#include "platform/file_operations.h"
 
 namespace {
 constexpr std::string_view kSource = "WinHttp";
@@ -44,8 +43,8 @@ void WinHttpDownloader::Stop() {
     }
     thread.Wait();
     if (!filePath.empty()) {
-        if (!succeeded) ::unlink(filePath.c_str());
-        ::unlink(TemporaryPath().c_str());
+        if (!succeeded) platform::RemoveFile(filePath);
+        platform::RemoveFile(TemporaryPath());
     }
     retried = false;
     std::lock_guard lock(clientMutex);
@@ -88,7 +87,7 @@ void WinHttpDownloader::Run() {
         [this](int32_t code, double value, std::string_view text) {
             // A package refused is never left where it could be run; a
             // restart downloads it again.
-            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) ::unlink(filePath.c_str());
+            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) platform::RemoveFile(filePath);
             Send(code, value, text);
         },
         [&] {
@@ -100,7 +99,7 @@ void WinHttpDownloader::Run() {
 bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     const std::string temporary = TemporaryPath();
     // The client appends; the body must land in an empty file.
-    ::unlink(temporary.c_str());
+    platform::RemoveFile(temporary);
 
     WinHttpClient client(url);
     client.responseFilePath = temporary;
@@ -140,14 +139,14 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     const int status = received ? std::atoi(client.statusCode.c_str()) : 0;
     if (!received || status < 200 || status > 299) {
         // A failed request or an error page: whatever arrived is not the package.
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary);
         failure = received ? status : client.lastErrorCode;
         DEBUG_LOG("WinHttpDownLoader status=%s error=%u", client.statusCode.c_str(),
                   client.lastErrorCode);
         return false;
     }
     if (client.contentLength != 0 && client.bodyBytes != client.contentLength) {
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary);
         failure = WinHttpClient::kErrorConnectionError;
         DEBUG_LOG("WinHttpDownLoader got %llu of %llu bytes",
                   static_cast<unsigned long long>(client.bodyBytes),
@@ -157,7 +156,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     if (std::rename(temporary.c_str(), filePath.c_str()) != 0) {
         failure = errno;
         DEBUG_LOG("WinHttpDownLoader cannot replace %s: errno %d", filePath.c_str(), errno);
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary);
         return false;
     }
     finalUrl = client.finalUrl;

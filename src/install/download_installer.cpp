@@ -24,7 +24,7 @@ std::mutex g_rememberedMutex;
 std::string g_rememberedPackagePath;
 
 std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind(platform::kPathSeparator);
+    const size_t slash = path.find_last_of(platform::kPathSeparators);
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 

@@ -16,7 +16,7 @@ std::string NormalFolder(const std::string& text) {
     std::filesystem::path path = std::filesystem::absolute(text, error);
     if (error) return {};
     std::string normal = path.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    while (normal.size() > 1 && normal.back() == platform::kPathSeparator) normal.pop_back();
     return normal;
 }
 }  // namespace
