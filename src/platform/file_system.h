@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -25,5 +27,16 @@ bool MakeDirectory(const std::string& path);
 
 // The user's temporary folder, ending with the separator.
 std::string TempDirectory();
+
+// A UTF-8 path as std::filesystem takes it, and back. (A plain std::string
+// would be read in the ANSI code page on Windows.)
+inline std::filesystem::path PathFromUtf8(std::string_view path) {
+    return std::filesystem::path(
+        std::u8string_view(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+inline std::string PathToUtf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 }  // namespace platform

@@ -72,13 +72,16 @@ TEST(NamedLockTest, OneHolderAtATimeUntilItLetsGo) {
 
 TEST(FileContentsTest, ReplacingKeepsNoTemporaryFileBehind) {
     const auto folder = testsupport::NewFolder("replace");
-    const std::string path = (folder / "音频.ini").string();
+    const std::string path = platform::PathToUtf8(folder) + "\\音频.ini";
     ASSERT_TRUE(platform::ReplaceFileContents(path, "old"));
     ASSERT_TRUE(platform::ReplaceFileContents(path, "new contents"));
     EXPECT_EQ(platform::ReadFileContents(path), "new contents");
     EXPECT_EQ(platform::FileSize(path), 12);
     size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(platform::PathToUtf8(entry.path().filename()), "音频.ini");
+        ++files;
+    }
     EXPECT_EQ(files, 1u);
 }
 
