@@ -6,9 +6,7 @@
 
 #include "download/curl_downloader.h"
 #include "download/mt_curl_downloader.h"
-#ifdef VANTYX_HAS_SOUP
 #include "download/winhttp_downloader.h"
-#endif
 
 namespace {
 
@@ -50,11 +48,9 @@ CDownloader* CreateDownloader(int32_t downloadType, EventCallback callback, std:
         case 3:
             return Keep(new CMTCurlDownloader(std::move(callback), std::move(url),
                                               std::move(packagePath), std::move(settings)));
-#ifdef VANTYX_HAS_SOUP
         case 2:
             return Keep(new WinHttpDownloader(std::move(callback), std::move(url),
                                               std::move(packagePath), std::move(settings)));
-#endif
         default:
             return Keep(new CCurlDownloader(std::move(callback), std::move(url),
                                             std::move(packagePath), std::move(settings)));

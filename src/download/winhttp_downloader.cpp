@@ -39,7 +39,11 @@ void WinHttpDownloader::Stop() {
         std::lock_guard lock(clientMutex);
         stopping = true;
         if (client) client->Cancel();
+#ifdef VANTYX_HAS_SOUP
         g_cancellable_cancel(signatureStop.get());
+#else
+        signatureStop.Stop();
+#endif
     }
     thread.Wait();
     if (!filePath.empty()) {
@@ -49,7 +53,11 @@ void WinHttpDownloader::Stop() {
     retried = false;
     std::lock_guard lock(clientMutex);
     stopping = false;
+#ifdef VANTYX_HAS_SOUP
     g_cancellable_reset(signatureStop.get());
+#else
+    signatureStop.Clear();
+#endif
 }
 
 bool WinHttpDownloader::Stopping() {
@@ -91,8 +99,13 @@ void WinHttpDownloader::Run() {
             Send(code, value, text);
         },
         [&] {
+#ifdef VANTYX_HAS_SOUP
             return AcceptSignedPackage(settings, SignatureTransport::kSoup, finalUrl, filePath,
                                        digests.blake2b, FetchStop{nullptr, signatureStop.get()});
+#else
+            return AcceptSignedPackage(settings, SignatureTransport::kLibcurl, finalUrl, filePath,
+                                       digests.blake2b, FetchStop{&signatureStop, nullptr});
+#endif
         });
 }
 
@@ -153,7 +166,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
                   static_cast<unsigned long long>(client.contentLength));
         return false;
     }
-    if (std::rename(temporary.c_str(), filePath.c_str()) != 0) {
+    if (!platform::RenameFile(temporary, filePath)) {
         failure = errno;
         DEBUG_LOG("WinHttpDownLoader cannot replace %s: errno %d", filePath.c_str(), errno);
         platform::RemoveFile(temporary);
