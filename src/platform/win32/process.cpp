@@ -203,8 +203,10 @@ ProcessExit WaitProcessExit(ProcessId process) {
     }
     ::WaitForSingleObject(child.process, INFINITE);
     std::lock_guard lock(ChildrenMutex());
-    const Child ended = Children()[process];
-    Children().erase(process);
+    const auto found = Children().find(process);
+    if (found == Children().end()) return ProcessExit{};  // another waiter took it
+    const Child ended = found->second;
+    Children().erase(found);
     const ProcessExit exit = ExitOf(ended);
     ::CloseHandle(ended.process);
     if (ended.job != nullptr) ::CloseHandle(ended.job);
