@@ -8,9 +8,11 @@ set -euo pipefail
 download="$1" package="$2" service="$3" wine="$4"
 
 work="$(mktemp -d)"
-pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # The services write their ids here: serve runs in a subshell.
+    if [ -f "$work/pids" ]; then
+        while read -r pid; do kill "$pid" 2>/dev/null || true; done <"$work/pids"
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,7 +26,7 @@ fail() {
 serve() {
     local port_file="$work/port.$RANDOM"
     python3 "$service" --package "$package" --port-file "$port_file" "$@" >>"$work/service.log" 2>&1 &
-    pids+=($!)
+    echo $! >>"$work/pids"
     for _ in $(seq 100); do [ -s "$port_file" ] && break; sleep 0.1; done
     [ -s "$port_file" ] || fail "the download service did not start"
     echo "http://127.0.0.1:$(head -n1 "$port_file")/software/195"
