@@ -1,8 +1,6 @@
 // vantyx-installer: downloads the Vantyx audio editor's setup package, runs it
 // silently and follows it to the end.
 
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +12,9 @@
 #include "download/downloader_factory.h"
 #include "download/package_signature.h"
 #include "install/named_mutex.h"
+#include "platform/console.h"
+#include "unattended/unattended_install.h"
+#ifdef VANTYX_HAS_WINDOW
 #include "skinui/gtk_first_frame.h"
 #include "skinui/gtk_host.h"
 #include "skinui/skin_preload.h"
@@ -21,12 +22,13 @@
 #include "ui/package_key_dialog.h"
 #include "ui/skin_descriptor.h"
 #include "ui/window_shadow.h"
-#include "unattended/unattended_install.h"
+#endif
 
 namespace {
 // Held while a copy of the installer runs; a second copy leaves at once.
 constexpr const char* kSingleInstanceName = "Installer_VantyxAudioEditor";
 
+#ifdef VANTYX_HAS_WINDOW
 // The installer as a user sees it: the main window, run modally until it closes.
 int RunWindow() {
     skinui::SkinPreload preload("ZIPRES", SkinDescriptor().resourceId);
@@ -52,6 +54,14 @@ int RunWindow() {
     }
     return 0;
 }
+#else
+// A build without the window (the Windows build, for now) installs unattended only.
+int RunWindow() {
+    std::cerr << "vantyx-installer: the installer window is not part of this build; "
+                 "run the quick install unattended with -silent=true\n";
+    return 1;
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +87,8 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (args.GetBool("-silent")) {
-        exitCode = RunUnattendedInstall(config, args, stdout, stderr, ::isatty(STDOUT_FILENO) != 0);
+        exitCode = RunUnattendedInstall(config, args, stdout, stderr,
+                                        platform::StandardOutputIsTerminal());
     } else {
         exitCode = RunWindow();
     }

@@ -14,11 +14,11 @@ bool EnsureDirectory(const std::string& path) {
 
 bool CreateDirectories(const std::string& path) {
     if (platform::Utf8Length(path) > kMaxPathChars) return false;
-    for (size_t at = path.find(platform::kPathSeparator); at != std::string::npos;
-         at = path.find(platform::kPathSeparator, at + 1)) {
+    for (size_t at = path.find_first_of(platform::kPathSeparators); at != std::string::npos;
+         at = path.find_first_of(platform::kPathSeparators, at + 1)) {
         if (!EnsureDirectory(path.substr(0, at + 1))) return false;
     }
-    const size_t last = path.rfind(platform::kPathSeparator);
+    const size_t last = path.find_last_of(platform::kPathSeparators);
     if (last == std::string::npos ? !path.empty() : last + 1 < path.size()) {
         return EnsureDirectory(path);
     }

@@ -48,7 +48,7 @@ void CInstallerConfig::SetDownloadUrl(const std::string& url) {
 }
 
 void CInstallerConfig::Load(const std::string& executablePath) {
-    const size_t slash = executablePath.rfind(platform::kPathSeparator);
+    const size_t slash = executablePath.find_last_of(platform::kPathSeparators);
     const std::string directory =
         slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
     if (!executablePath.empty()) m_SelfFileName = executablePath.substr(directory.size());

@@ -1,24 +1,22 @@
 #include "download/curl_client.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "app/debug_log.h"
 #include "download/curl_options.h"
 #include "download/failure_text.h"
 #include "download/integrity_check.h"
 #include "download/redirect_rules.h"
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
 
 namespace {
 
 int64_t FileSize(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return -1;
-    return static_cast<int64_t>(status.st_size);
+    return platform::FileSize(path);
 }
 
 // The common options of the three probes; the results ORed.
@@ -51,7 +49,7 @@ CurlClient::CurlClient(std::string url, std::string filePath, void* owner, Progr
 }
 
 CurlClient::~CurlClient() {
-    if (!filePath.empty()) ::unlink(GetFilePath(true).c_str());
+    if (!filePath.empty()) platform::RemoveFile(GetFilePath(true));
     abort = true;
 }
 
@@ -132,11 +130,11 @@ int32_t CurlClient::Start() {
     if (result == 0) result = CheckLength(tempPath);
     if (result == CURLE_RANGE_ERROR) {
         // The server will not resume: start the next attempt from zero.
-        ::truncate(tempPath.c_str(), 0);
+        platform::CreateEmptyFile(tempPath);
     }
     if (result == 0) {
-        ::unlink(filePath.c_str());
-        if (std::rename(tempPath.c_str(), filePath.c_str()) != 0) {
+        platform::RemoveFile(filePath);
+        if (!platform::RenameFile(tempPath, filePath)) {
             result = CURLE_WRITE_ERROR;
             failureText = WriteFailureText(errno, filePath);
         } else {
@@ -155,11 +153,9 @@ int32_t CurlClient::Start() {
 int32_t CurlClient::Transfer(const std::string& tempPath) {
     curl = curl_easy_init();
     if (!curl) return CURL_RESULT_NO_HANDLE;
-    file = std::fopen(tempPath.c_str(), "ab");
+    file = platform::OpenFile(tempPath, "ab");
     if (!file) {
-        char message[201] = {};
-        const char* text = strerror_r(errno, message, sizeof message - 1);
-        lastError.assign(text, strnlen(text, 200));
+        lastError = std::generic_category().message(errno).substr(0, 200);
         failureText = "cannot create " + tempPath + ": " + lastError;
         return CURL_RESULT_FILE_OPEN;
     }
@@ -192,7 +188,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     if (resumeFrom > static_cast<int64_t>(fileLength)) {
         // Longer than the package: not a prefix of it, so begin again.
         std::fclose(file);
-        file = std::fopen(tempPath.c_str(), "wb");
+        file = platform::OpenFile(tempPath, "wb");
         resumeFrom = 0;
         if (!file) {
             failureText = WriteFailureText(errno, tempPath);
@@ -228,7 +224,7 @@ int32_t CurlClient::CheckLength(const std::string& tempPath) {
     failureText = "the server sent " + std::to_string(stored < 0 ? 0 : stored) + " of " +
                   std::to_string(expected) + " bytes from " + realUrl;
     if (stored < expected) return CURLE_PARTIAL_FILE;
-    ::truncate(tempPath.c_str(), 0);
+    platform::CreateEmptyFile(tempPath);
     return CURLE_WEIRD_SERVER_REPLY;
 }
 

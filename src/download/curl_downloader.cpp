@@ -1,12 +1,11 @@
 #include "download/curl_downloader.h"
 
-#include <unistd.h>
-
 #include <chrono>
 
 #include "app/debug_log.h"
 #include "download/integrity_check.h"
 #include "download/signed_package.h"
+#include "platform/file_operations.h"
 
 namespace {
 constexpr auto kAttemptPause = std::chrono::milliseconds(500);
@@ -20,7 +19,7 @@ CCurlDownloader::CCurlDownloader(EventCallback callback, std::string url, std::s
       url(url),
       client(url, filePath, this, &CCurlDownloader::OnProgress, std::move(settings)) {
     // A new downloader never resumes what another process left behind.
-    if (!this->filePath.empty()) ::unlink(client.GetFilePath(true).c_str());
+    if (!this->filePath.empty()) platform::RemoveFile(client.GetFilePath(true));
 }
 
 CCurlDownloader::~CCurlDownloader() {
@@ -37,8 +36,8 @@ void CCurlDownloader::Stop() {
     stop.Stop();
     thread.Wait();
     if (!filePath.empty()) {
-        if (!succeeded) ::unlink(filePath.c_str());
-        ::unlink(client.GetFilePath(true).c_str());
+        if (!succeeded) platform::RemoveFile(filePath);
+        platform::RemoveFile(client.GetFilePath(true));
     }
     // The next run begins afresh.
     client.Forget();
@@ -48,7 +47,7 @@ void CCurlDownloader::Stop() {
 
 void CCurlDownloader::DiscardResumeFile() {
     thread.Wait();
-    if (!filePath.empty()) ::unlink(client.GetFilePath(true).c_str());
+    if (!filePath.empty()) platform::RemoveFile(client.GetFilePath(true));
 }
 
 void CCurlDownloader::Send(int32_t code, double value, std::string_view text) {
@@ -95,7 +94,7 @@ void CCurlDownloader::dlThreadFun() {
         [this](int32_t code, double value, std::string_view text) {
             // A package refused is never left where it could be run; a
             // restart downloads it again.
-            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) ::unlink(filePath.c_str());
+            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) platform::RemoveFile(filePath);
             Send(code, value, text);
         },
         [this] {

@@ -1,7 +1,5 @@
 #include "download/digest_pipe.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/file_reader.h"
 
 #include <chrono>
 #include <cstring>
@@ -86,14 +84,14 @@ void DigestPipe::Abandon() {
 // Hashes a file's first bytes; a followed file is waited for while it grows.
 bool DigestPipe::HashFile(const Job& job) {
     if (!job.follow) return digest_.UpdateFromFile(job.path, static_cast<long long>(job.length));
-    const int file = ::open(job.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return false;
+    platform::ReadOnlyFile file;
+    if (!file.Open(job.path)) return false;
     std::vector<char> block(256 * 1024);
     size_t done = 0;
     bool ok = true;
     while (done < job.length) {
         const size_t want = std::min(block.size(), job.length - done);
-        const ssize_t got = ::pread(file, block.data(), want, static_cast<off_t>(done));
+        const long long got = file.ReadAt(done, block.data(), want);
         if (got > 0) {
             digest_.Update(block.data(), static_cast<size_t>(got));
             done += static_cast<size_t>(got);
@@ -111,7 +109,6 @@ bool DigestPipe::HashFile(const Job& job) {
         }
         changed_.wait_for(lock, std::chrono::milliseconds(2));
     }
-    ::close(file);
     return ok;
 }
 

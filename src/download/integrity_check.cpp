@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "download/signed_package.h"
+#include "platform/file_operations.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string GetUrlMd5(std::string_view url) {
 bool ReadFileBlocks(const std::string& path, long long size,
                     const std::function<void(const char* data, size_t size)>& take) {
     if (size == 0) return true;
-    File file(std::fopen(path.c_str(), "rb"));
+    File file(platform::OpenFile(path, "rb"));
     if (!file) return false;
     char block[64 * 1024];
     long long left = size;

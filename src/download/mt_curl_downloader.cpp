@@ -1,9 +1,5 @@
 #include "download/mt_curl_downloader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,59 +13,20 @@
 #include "download/integrity_check.h"
 #include "download/redirect_rules.h"
 #include "download/signed_package.h"
+#include "platform/file_operations.h"
+#include "platform/file_system.h"
 
 namespace {
 
 constexpr auto kAttemptPause = std::chrono::milliseconds(400);
 constexpr auto kRangeStartGap = std::chrono::milliseconds(100);
 constexpr int64_t kMinLength = 256;
-constexpr size_t kJoinBlock = 256 * 1024;
 constexpr std::string_view kSource = "LibCurl";
 // A range that moves less than a byte per second for this long fails.
 constexpr long kRangeStallSeconds = 5;
 
 int64_t FileSize(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return -1;
-    return static_cast<int64_t>(status.st_size);
-}
-
-// Appends a file's whole content to the end of an open file, inside the
-// kernel where it can.
-bool AppendFileContents(const std::string& sourcePath, int target) {
-    const int source = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) return false;
-    off_t out = ::lseek(target, 0, SEEK_END);
-    bool ok = out >= 0;
-    bool kernelCopy = true;
-    std::vector<char> block;
-    while (ok) {
-        ssize_t got = -1;
-        if (kernelCopy) {
-            got = ::copy_file_range(source, nullptr, target, &out, kJoinBlock * 16, 0);
-            if (got < 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                kernelCopy = false;
-                ::lseek(target, out, SEEK_SET);
-                continue;
-            }
-        } else {
-            block.resize(kJoinBlock);
-            got = ::read(source, block.data(), block.size());
-            for (ssize_t done = 0; got > 0 && done < got;) {
-                const ssize_t put = ::write(target, block.data() + done, got - done);
-                if (put <= 0) {
-                    got = -1;
-                    break;
-                }
-                done += put;
-            }
-        }
-        if (got == 0) break;
-        if (got < 0) ok = false;
-    }
-    ::close(source);
-    return ok;
+    return platform::FileSize(path);
 }
 
 }  // namespace
@@ -81,7 +38,7 @@ CMTCurlDownloader::CMTCurlDownloader(EventCallback callback, std::string url, st
       url(std::move(url)),
       settings(std::move(settings)) {
     EnsureCurlInitialised();
-    ::unlink(this->filePath.c_str());
+    platform::RemoveFile(this->filePath);
     deletePartFiles();
 }
 
@@ -103,7 +60,7 @@ void CMTCurlDownloader::Stop() {
     stop.Stop();
     thread.Wait();
     if (!filePath.empty()) {
-        if (!succeeded) ::unlink(filePath.c_str());
+        if (!succeeded) platform::RemoveFile(filePath);
         deletePartFiles();
     }
     // The next run begins afresh.
@@ -124,7 +81,7 @@ void CMTCurlDownloader::Send(int32_t code, double value, std::string_view text) 
 
 void CMTCurlDownloader::deletePartFiles() {
     if (filePath.empty()) return;  // not "_0" and "_1" in whatever folder we run in
-    for (int i = 0; i < 2; ++i) ::unlink(getPartPath(filePath, i).c_str());
+    for (int i = 0; i < 2; ++i) platform::RemoveFile(getPartPath(filePath, i));
 }
 
 void CMTCurlDownloader::clearPartNodes() {
@@ -146,7 +103,7 @@ void CMTCurlDownloader::Start_Down() {
         Send(DL_CODE_FAIL, 1.0, "");
         return;
     }
-    ::unlink(filePath.c_str());
+    platform::RemoveFile(filePath);
     if (lastPercent == 0.0) deletePartFiles();
 
     if (realUrl.empty() || fileLength < kMinLength) {
@@ -182,7 +139,7 @@ void CMTCurlDownloader::Start_Down() {
             node->result = 0;
         } else {
             node->result = -1;
-            node->file = std::fopen(node->partPath.c_str(), mode);
+            node->file = platform::OpenFile(node->partPath, mode);
             if (!node->file || !node->curl) node->result = -2;
         }
         parts.push_back(std::move(node));
@@ -406,7 +363,7 @@ bool CMTCurlDownloader::AcceptAnswer(DownloadPartNode* node) {
 bool CMTCurlDownloader::RestartRange(DownloadPartNode* node) {
     DEBUG_LOG("the server does not resume; range %lld starts over\r\n",
               static_cast<long long>(node->first));
-    if (std::fflush(node->file) != 0 || ::ftruncate(::fileno(node->file), 0) != 0) return false;
+    if (!platform::EmptyOpenFile(node->file)) return false;
     node->position = node->first;
     node->downloaded = 0;
     if (node->hashing) node->digest.Begin();
@@ -470,19 +427,17 @@ bool CMTCurlDownloader::joinParts(std::string& md5) {
         digest.Begin(settings.ChecksSignatures());
         digest.AppendFile(first.partPath, FileSize(first.partPath));
     }
-    const int target = ::open(first.partPath.c_str(), O_WRONLY | O_CLOEXEC);
-    bool ok = target >= 0;
+    bool ok = true;
     for (size_t i = 1; i < parts.size() && ok; ++i) {
         if (i > 1 || !first.followsNext) {
             digest.AppendFile(parts[i]->partPath, FileSize(parts[i]->partPath));
         }
-        ok = AppendFileContents(parts[i]->partPath, target);
+        ok = platform::AppendFileContents(parts[i]->partPath, first.partPath);
         DEBUG_LOG("partPath::%s\r\n", parts[i]->partPath.c_str());
     }
-    if (target >= 0 && ::close(target) != 0) ok = false;
     md5 = digest.Finish();
     if (!ok || FileSize(first.partPath) != fileLength ||
-        std::rename(first.partPath.c_str(), filePath.c_str()) != 0) {
+        !platform::RenameFile(first.partPath, filePath)) {
         return false;
     }
     deletePartFiles();
@@ -516,7 +471,7 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         if (!joinParts(md5)) {
             // The package could not be written whole: nothing of it is kept.
             DEBUG_LOG("joining the parts failed\r\n");
-            ::unlink(filePath.c_str());
+            platform::RemoveFile(filePath);
             deletePartFiles();
             failed = true;
             failure = CURLE_WRITE_ERROR;
@@ -524,7 +479,7 @@ void CMTCurlDownloader::waitForFinishThreadFun() {
         } else if (expectedMd5.size() == 32) {
             if (md5.size() == 32 && !SameDigest(md5, expectedMd5)) {
                 Send(DL_CODE_MESSAGE, 0.0, "mtcurl文件md5校验失败");
-                ::unlink(filePath.c_str());
+                platform::RemoveFile(filePath);
                 clearPartNodes();
                 if (retried) {
                     DEBUG_LOG("finish recv, md5 chaek failed and retry failed.\r\n");

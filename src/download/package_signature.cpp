@@ -1,10 +1,5 @@
 #include "download/package_signature.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include "download/package_digest.h"
+#include "platform/file_reader.h"
 
 namespace {
 
@@ -76,27 +72,9 @@ bool Ed25519Verifies(const PackagePublicKey& key, const unsigned char* signature
 // the file is mapped rather than copied.
 std::optional<bool> VerifyOverFile(const PackagePublicKey& key, const unsigned char* signature,
                                    const std::string& path) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return std::nullopt;
-    struct stat status;
-    if (::fstat(file, &status) != 0) {
-        ::close(file);
-        return std::nullopt;
-    }
-    const size_t size = static_cast<size_t>(status.st_size);
-    void* mapped = nullptr;
-    if (size > 0) {
-        mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
-        if (mapped == MAP_FAILED) {
-            ::close(file);
-            return std::nullopt;
-        }
-    }
-    ::close(file);
-    const bool good =
-        Ed25519Verifies(key, signature, static_cast<const unsigned char*>(mapped), size);
-    if (mapped) ::munmap(mapped, size);
-    return good;
+    platform::MappedFile mapped;
+    if (!mapped.Open(path)) return std::nullopt;
+    return Ed25519Verifies(key, signature, mapped.data(), mapped.size());
 }
 
 }  // namespace

@@ -11,12 +11,14 @@ bool HasScheme(std::string_view url, std::string_view scheme) {
            strncasecmp(url.data(), scheme.data(), scheme.size()) == 0;
 }
 
+#ifdef VANTYX_HAS_SOUP
 std::string UriText(SoupMessage* message) {
     char* text = g_uri_to_string(soup_message_get_uri(message));
     std::string copy = text ? text : "";
     g_free(text);
     return copy;
 }
+#endif
 
 }  // namespace
 
@@ -44,6 +46,7 @@ void LogRefusedRedirect(CURL* curl, int result) {
         url);
 }
 
+#ifdef VANTYX_HAS_SOUP
 SoupRedirectGuard::SoupRedirectGuard(SoupMessage* message, GCancellable* cancellable)
     : message_(message), cancellable_(cancellable), current_(UriText(message)) {
     g_signal_connect(message_, "restarted", G_CALLBACK(OnRestarted), this);
@@ -66,3 +69,4 @@ void SoupRedirectGuard::OnRestarted(SoupMessage* message, gpointer data) {
     }
     self->current_ = next;
 }
+#endif

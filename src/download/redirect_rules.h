@@ -1,7 +1,9 @@
 #pragma once
 
 #include <curl/curl.h>
+#ifdef VANTYX_HAS_SOUP
 #include <libsoup/soup.h>
+#endif
 
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@ int ApplyRedirectRules(CURL* curl, std::string_view url);
 // libcurl: after a request, says in the log when a redirect was refused.
 void LogRefusedRedirect(CURL* curl, int result);
 
+#ifdef VANTYX_HAS_SOUP
 // libsoup: watches the redirects of one message while it lives, and cancels
 // the request when one breaks the rules.
 class SoupRedirectGuard {
@@ -41,3 +44,4 @@ private:
     std::string current_;
     bool refused_ = false;
 };
+#endif

@@ -1,11 +1,17 @@
 #include "download/signature_fetch.h"
 
+#ifdef VANTYX_HAS_SOUP
 #include <libsoup/soup.h>
+#endif
 
 #include "download/curl_options.h"
+#ifdef VANTYX_HAS_SOUP
 #include "download/gobject_ptr.h"
+#endif
 #include "download/redirect_rules.h"
+#ifdef VANTYX_HAS_SOUP
 #include "download/request_deadline.h"
+#endif
 
 namespace {
 
@@ -31,6 +37,7 @@ std::string TooLongText() {
     return "longer than " + std::to_string(kMaxSignatureBytes) + " bytes";
 }
 
+#ifdef VANTYX_HAS_SOUP
 gboolean AcceptCertificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
     return *static_cast<const bool*>(data);
 }
@@ -54,6 +61,7 @@ std::string TakeError(GError* error) {
     if (error) g_error_free(error);
     return text;
 }
+#endif
 
 }  // namespace
 
@@ -98,6 +106,7 @@ FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSe
     return fetched;
 }
 
+#ifdef VANTYX_HAS_SOUP
 FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSettings& settings,
                                         GCancellable* stop) {
     FetchedSignature fetched;
@@ -189,3 +198,4 @@ FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSe
     fetched.ok = true;
     return fetched;
 }
+#endif

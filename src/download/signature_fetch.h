@@ -32,7 +32,9 @@ struct FetchStop {
 FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSettings& settings,
                                         TransferStop* stop = nullptr);
 
+#ifdef VANTYX_HAS_SOUP
 // Through libsoup, as the downloader on the system's HTTP stack: directly,
 // and through the system's proxy for the address when that fails.
 FetchedSignature FetchSignatureWithSoup(const std::string& url, const DownloadSettings& settings,
                                         GCancellable* stop = nullptr);
+#endif

@@ -1,10 +1,9 @@
 #include "download/signed_package.h"
 
-#include <unistd.h>
-
 #include "app/debug_log.h"
 #include "download/package_signature.h"
 #include "download/signature_fetch.h"
+#include "platform/file_operations.h"
 
 bool AcceptSignedPackage(const DownloadSettings& settings, SignatureTransport transport,
                          const std::string& finalUrl, const std::string& packagePath,
@@ -14,16 +13,21 @@ bool AcceptSignedPackage(const DownloadSettings& settings, SignatureTransport tr
     auto refuse = [&](const char* check, const std::string& reason) {
         DEBUG_LOG("package signature check failed: %s: %s (%s)", check, reason.c_str(),
                   signatureUrl.c_str());
-        ::unlink(packagePath.c_str());
+        platform::RemoveFile(packagePath);
         return false;
     };
 
     const auto key = DecodePackagePublicKey(settings.packagePublicKey);
     if (!key) return refuse("key", "the pinned public key does not decode");
+#ifdef VANTYX_HAS_SOUP
     const FetchedSignature fetched =
         transport == SignatureTransport::kLibcurl
             ? FetchSignatureWithCurl(signatureUrl, settings, stop.curl)
             : FetchSignatureWithSoup(signatureUrl, settings, stop.soup);
+#else
+    (void)transport;
+    const FetchedSignature fetched = FetchSignatureWithCurl(signatureUrl, settings, stop.curl);
+#endif
     if (!fetched.ok) return refuse("fetch", fetched.error);
     std::string error;
     const auto signature = ParsePackageSignature(fetched.body, error);

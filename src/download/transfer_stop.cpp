@@ -1,7 +1,6 @@
 #include "download/transfer_stop.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/socket.h"
 
 int TransferStop::Attach(CURL* handle) {
     int result = 0;
@@ -18,7 +17,7 @@ void TransferStop::Stop() {
         stopped_ = true;
         // The socket stays open (libcurl closes it through CloseSocket), so
         // its number cannot pass to another file meanwhile.
-        for (const curl_socket_t socket : sockets_) ::shutdown(socket, SHUT_RDWR);
+        for (const curl_socket_t socket : sockets_) platform::ShutdownSocket(socket);
     }
     changed_.notify_all();
 }
@@ -42,8 +41,8 @@ curl_socket_t TransferStop::OpenSocket(void* self, curlsocktype, curl_sockaddr* 
     auto* stop = static_cast<TransferStop*>(self);
     std::lock_guard lock(stop->mutex_);
     if (stop->stopped_) return CURL_SOCKET_BAD;
-    const curl_socket_t socket =
-        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    const curl_socket_t socket = static_cast<curl_socket_t>(
+        platform::OpenSocket(address->family, address->socktype, address->protocol));
     if (socket != CURL_SOCKET_BAD) stop->sockets_.insert(socket);
     return socket;
 }
@@ -52,5 +51,5 @@ int TransferStop::CloseSocket(void* self, curl_socket_t socket) {
     auto* stop = static_cast<TransferStop*>(self);
     std::lock_guard lock(stop->mutex_);
     stop->sockets_.erase(socket);
-    return ::close(socket);
+    return platform::CloseSocket(socket);
 }

@@ -301,31 +301,6 @@ void WinHttpClient::ReadResponseHeader(SoupMessage* message) {
     responseHeader += "\r\n";
 }
 
-void WinHttpClient::ExtractHeaderValues() {
-    const auto charsets = ExtractGroups("charset={[A-Za-z0-9\\-_]+}", responseHeader);
-    if (!charsets.empty()) responseCharset = charsets.front();
-
-    const auto lengths = ExtractGroups("Content-Length: {[0-9]+}", responseHeader);
-    if (!lengths.empty()) {
-        errno = 0;
-        const unsigned long long value = std::strtoull(lengths.front().c_str(), nullptr, 10);
-        contentLength = errno == ERANGE ? 0 : value;
-    }
-
-    const auto locations = ExtractGroups("Location: {https?:.+?\\n}", responseHeader);
-    if (!locations.empty()) location = locations.front();
-
-    const auto cookies = ExtractGroups("Set-Cookie:\\b*{.+?}\\n", responseHeader);
-    if (!cookies.empty()) {
-        for (size_t i = 0; i < cookies.size(); ++i) {
-            if (i > 0) responseCookies += "; ";
-            responseCookies += cookies[i];
-        }
-        responseCookies = TrimChars(responseCookies, " ");
-        if (!responseCookies.ends_with(";")) responseCookies += ";";
-    }
-}
-
 bool WinHttpClient::ReadBody(GInputStream* body, GCancellable* cancellable,
                              RequestDeadline& deadline) {
     bodyBytes = 0;

@@ -7,15 +7,18 @@
 #include <string>
 #include <string_view>
 
+#ifdef VANTYX_HAS_SOUP
 #include <libsoup/soup.h>
 
 #include "download/gobject_ptr.h"
+#endif
 
 class RequestDeadline;
 struct WinHttpSendContext;
 
-// A synchronous HTTP client on the system's HTTP stack (libsoup, with proxies
-// from GIO's system resolver). One session lives as long as the client; a
+// A synchronous HTTP client on the system's HTTP stack: WinHTTP on Windows,
+// with the user's proxy settings; libsoup elsewhere, with proxies from GIO's
+// system resolver. One session lives as long as the client; a
 // request is tried up to three times, and when it cannot be sent directly the
 // client asks the system resolver for the URL's proxy and sends it through
 // that. It records the response headers and a few values taken from them,
@@ -53,7 +56,9 @@ public:
     // from responseHeader.
     void ExtractHeaderValues();
 
+#ifdef VANTYX_HAS_SOUP
     SoupSession* session = nullptr;
+#endif
     std::string requestUrl;
     std::string hostName;
     std::string responseHeader;  // status line and header lines, CR LF each, blank line last
@@ -83,9 +88,11 @@ public:
     // Called after each block of the body is stored, with the bytes so far.
     std::function<void(uint64_t bodyBytes)> onBodyProgress;
 
+#ifdef VANTYX_HAS_SOUP
     // The number of the Windows HTTP stack's error that matches a GIO or
     // libsoup error.
     static uint32_t ErrorCode(const GError* error);
+#endif
 
     // Ends the request in flight, from any thread: a blocked step fails at
     // once and no further attempt is made; later requests of this client fail
@@ -95,6 +102,7 @@ public:
 
 private:
     bool Cancelled();
+#ifdef VANTYX_HAS_SOUP
     // Makes `cancellable` the one Cancel() cancels (null: none).
     void Track(GCancellable* cancellable);
     bool OpenSession();
@@ -112,4 +120,15 @@ private:
     std::mutex cancelMutex_;
     bool cancelled_ = false;
     GCancellable* current_ = nullptr;  // owned reference while a request runs
+#else
+    // One send and the reading of its answer; false with lastErrorCode set.
+    bool SendOnce(bool get, bool& answered);
+    // Makes `request` the handle Cancel() closes (null: none).
+    void Track(void* request);
+
+    std::mutex cancelMutex_;
+    bool cancelled_ = false;
+    void* session_ = nullptr;  // HINTERNET of the WinHTTP session
+    void* current_ = nullptr;  // HINTERNET of the request in flight
+#endif
 };

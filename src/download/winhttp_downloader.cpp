@@ -1,7 +1,5 @@
 #include "download/winhttp_downloader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "download/package_digest.h"
 #include "download/signed_package.h"
 #include "download/winhttp_client.h"
+#include "platform/file_operations.h"
 
 namespace {
 constexpr std::string_view kSource = "WinHttp";
@@ -40,17 +39,25 @@ void WinHttpDownloader::Stop() {
         std::lock_guard lock(clientMutex);
         stopping = true;
         if (client) client->Cancel();
+#ifdef VANTYX_HAS_SOUP
         g_cancellable_cancel(signatureStop.get());
+#else
+        signatureStop.Stop();
+#endif
     }
     thread.Wait();
     if (!filePath.empty()) {
-        if (!succeeded) ::unlink(filePath.c_str());
-        ::unlink(TemporaryPath().c_str());
+        if (!succeeded) platform::RemoveFile(filePath);
+        platform::RemoveFile(TemporaryPath());
     }
     retried = false;
     std::lock_guard lock(clientMutex);
     stopping = false;
+#ifdef VANTYX_HAS_SOUP
     g_cancellable_reset(signatureStop.get());
+#else
+    signatureStop.Clear();
+#endif
 }
 
 bool WinHttpDownloader::Stopping() {
@@ -89,12 +96,17 @@ void WinHttpDownloader::Run() {
         [this](int32_t code, double value, std::string_view text) {
             // A package refused is never left where it could be run; a
             // restart downloads it again.
-            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) ::unlink(filePath.c_str());
+            if (code == DL_CODE_RETRY || code == DL_CODE_FAIL) platform::RemoveFile(filePath);
             Send(code, value, text);
         },
         [&] {
+#ifdef VANTYX_HAS_SOUP
             return AcceptSignedPackage(settings, SignatureTransport::kSoup, finalUrl, filePath,
                                        digests.blake2b, FetchStop{nullptr, signatureStop.get()});
+#else
+            return AcceptSignedPackage(settings, SignatureTransport::kLibcurl, finalUrl, filePath,
+                                       digests.blake2b, FetchStop{&signatureStop, nullptr});
+#endif
         });
 }
 
@@ -102,7 +114,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     announcedLength = 0;
     const std::string temporary = TemporaryPath();
     // The client appends; the body must land in an empty file.
-    ::unlink(temporary.c_str());
+    platform::RemoveFile(temporary);
 
     WinHttpClient client(url);
     client.responseFilePath = temporary;
@@ -143,7 +155,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
     const int status = received ? std::atoi(client.statusCode.c_str()) : 0;
     if (!received || status < 200 || status > 299) {
         // A failed request or an error page: whatever arrived is not the package.
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary);
         failure = received ? status : client.lastErrorCode;
         if (received) {
             reason.Set(HttpStatusText(status, client.finalUrl.empty() ? url : client.finalUrl));
@@ -160,7 +172,7 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
         return false;
     }
     if (client.contentLength != 0 && client.bodyBytes != client.contentLength) {
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary);
         failure = WinHttpClient::kErrorConnectionError;
         reason.Set("the server sent " + std::to_string(client.bodyBytes) + " of " +
                    std::to_string(client.contentLength) + " bytes from " + client.finalUrl);
@@ -169,11 +181,11 @@ bool WinHttpDownloader::Download(double& failure, std::string& finalUrl) {
                   static_cast<unsigned long long>(client.contentLength));
         return false;
     }
-    if (std::rename(temporary.c_str(), filePath.c_str()) != 0) {
+    if (!platform::RenameFile(temporary, filePath)) {
         failure = errno;
         reason.Set(WriteFailureText(errno, filePath));
         DEBUG_LOG("WinHttpDownLoader cannot replace %s: errno %d", filePath.c_str(), errno);
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary);
         return false;
     }
     finalUrl = client.finalUrl;

@@ -1,6 +1,8 @@
 #pragma once
 
+#ifdef VANTYX_HAS_SOUP
 #include <gio/gio.h>
+#endif
 
 #include <atomic>
 #include <mutex>
@@ -11,7 +13,11 @@
 #include "download/download_settings.h"
 #include "download/downloader.h"
 #include "download/failure_text.h"
+#ifdef VANTYX_HAS_SOUP
 #include "download/gobject_ptr.h"
+#else
+#include "download/transfer_stop.h"
+#endif
 #include "download/run_thread.h"
 
 class WinHttpClient;
@@ -62,7 +68,11 @@ private:
     std::mutex clientMutex;  // guards stopping and client
     bool stopping = false;
     WinHttpClient* client = nullptr;     // the request in flight
-    // Cancelled by Stop(): ends the fetch of the package's signature.
+    // Stopped by Stop(): ends the fetch of the package's signature.
+#ifdef VANTYX_HAS_SOUP
     GObjectPtr<GCancellable> signatureStop{g_cancellable_new()};
+#else
+    TransferStop signatureStop;  // the signature comes through libcurl here
+#endif
     std::atomic<bool> succeeded{false};  // the last run delivered 1003
 };

@@ -1,7 +1,5 @@
 #include "install/child_output_loop.h"
 
-#include <signal.h>
-
 #include <memory>
 #include <string>
 
@@ -35,10 +33,10 @@ public:
         const Clock::duration since = Clock::now() - verdictAt_;
         if (stage_ == 0 && since >= limit_) {
             DEBUG_LOG("process %d still runs after its final line: ending it", child.Id());
-            child.SignalGroup(SIGTERM);
+            child.EndGroup(platform::GroupEnd::Ask);
             stage_ = 1;
         } else if (stage_ == 1 && since >= limit_ + kKillGrace) {
-            child.SignalGroup(SIGKILL);
+            child.EndGroup(platform::GroupEnd::Now);
             stage_ = 2;
         }
     }
@@ -101,7 +99,7 @@ platform::ProcessExit FollowChildStatus(ChildProcess& child,
     hand(lines.Flush(codePage(), true));
 
     const std::optional<platform::ProcessExit> exit = child.ExitStatus();
-    if (exit && exit->signalled) child.SignalGroup(SIGKILL);
+    if (exit && exit->signalled) child.EndGroup(platform::GroupEnd::Now);
     return child.Wait();
 }
 

@@ -116,9 +116,9 @@ platform::ProcessExit ChildProcess::Wait() {
     return m_Exit.value_or(platform::ProcessExit{});
 }
 
-void ChildProcess::SignalGroup(int signal) {
+void ChildProcess::EndGroup(platform::GroupEnd how) {
     // Once reaped, the id may name a stranger's group.
-    if (m_ProcessId != 0 && !m_Reaped) platform::SignalProcessGroup(m_ProcessId, signal);
+    if (m_ProcessId != 0 && !m_Reaped) platform::EndProcessGroup(m_ProcessId, how);
 }
 
 void ChildProcess::Close() {

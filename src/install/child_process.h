@@ -51,9 +51,9 @@ public:
     // Waits without time limit for the child to end, and reaps it.
     platform::ProcessExit Wait();
 
-    // Signals the child and everything in its process group (what it started
+    // Ends the child and everything in its process group (what it started
     // and did not move elsewhere). Does nothing once the child is reaped.
-    void SignalGroup(int signal);
+    void EndGroup(platform::GroupEnd how);
 
     // Closes the parent's ends of the three pipes. The child's standard input
     // sees its end only now.

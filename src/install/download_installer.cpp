@@ -14,6 +14,7 @@
 #include "install/pre_install_checks.h"
 #include "install/uninstaller.h"
 #include "install/uninstaller_copy.h"
+#include "platform/file_operations.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::mutex g_rememberedMutex;
 std::string g_rememberedPackagePath;
 
 std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind(platform::kPathSeparator);
+    const size_t slash = path.find_last_of(platform::kPathSeparators);
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
@@ -280,8 +281,8 @@ void CDownloadInstaller::StopDownload() {
 }
 
 void CDownloadInstaller::DeletePackageFiles() {
-    std::remove(m_PackagePath.c_str());
+    platform::RemoveFile(m_PackagePath);
     std::lock_guard lock(g_rememberedMutex);
-    if (!g_rememberedPackagePath.empty()) std::remove(g_rememberedPackagePath.c_str());
+    if (!g_rememberedPackagePath.empty()) platform::RemoveFile(g_rememberedPackagePath);
     g_rememberedPackagePath = m_PackagePath;
 }

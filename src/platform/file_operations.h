@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -14,5 +15,19 @@ bool RemoveFile(const std::string& path);
 // Creates an empty file, or empties an existing one, and closes it again.
 // True when that worked.
 bool CreateEmptyFile(const std::string& path);
+
+// Opens a file like std::fopen, with a UTF-8 path on every system; the file
+// is not inherited by children.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// Gives a file a new name, replacing a file that has that name. True when it worked.
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Appends the whole content of one file to the end of another that exists.
+// True when everything was copied.
+bool AppendFileContents(const std::string& source, const std::string& target);
+
+// Cuts an open file to no bytes (after flushing what its stream holds).
+bool EmptyOpenFile(std::FILE* file);
 
 }  // namespace platform

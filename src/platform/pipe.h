@@ -5,11 +5,16 @@
 namespace platform {
 
 // One end of an anonymous pipe; kNoPipeHandle when closed or handed over.
+#ifdef _WIN32
+using PipeHandle = void*;  // a HANDLE
+inline constexpr PipeHandle kNoPipeHandle = nullptr;
+#else
 using PipeHandle = int;
 inline constexpr PipeHandle kNoPipeHandle = -1;
+#endif
 
-// Creates an anonymous pipe with the system's default buffer size. Both ends
-// are closed on exec, so a child sees only the ends it is handed explicitly.
+// Creates an anonymous pipe with the system's default buffer size. Neither end
+// is inherited, so a child sees only the ends it is handed explicitly.
 // False when the system refuses; nothing is left open then.
 bool CreatePipe(PipeHandle& readEnd, PipeHandle& writeEnd);
 

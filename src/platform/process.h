@@ -26,9 +26,12 @@ struct ProcessExit {
 
 // Starts argv[0] with the given arguments, the standard handles above, our
 // environment and our working folder, as the first of a process group of its
-// own, so that what it starts can be ended with it. The program file is made
-// executable first when it is not. Returns the child's id, or 0 with the
-// system's reason in *error.
+// own (a job object on Windows), so that what it starts can be ended with it.
+// On POSIX the program file is made executable first when it is not. On
+// Windows the child has no window, and the arguments are joined into one
+// command line by the quoting rules the C runtime splits by, except that an
+// argument starting with "/D=" or "_?=" goes in unquoted, as such switches
+// must. Returns the child's id, or 0 with the system's reason in *error.
 ProcessId SpawnProcess(const std::vector<std::string>& argv, const ChildStdio& stdio,
                        std::string* error);
 
@@ -40,11 +43,19 @@ std::optional<ProcessExit> PollProcessExit(ProcessId process);
 // Waits without time limit for the child to end and reaps it.
 ProcessExit WaitProcessExit(ProcessId process);
 
-// Sends a signal to every process of the group a child started by
-// SpawnProcess leads, the child included while it is not reaped.
-void SignalProcessGroup(ProcessId leader, int signal);
+// How to end a process group.
+enum class GroupEnd {
+    Ask,  // ask it to end (SIGTERM; on Windows, WM_CLOSE to its windows)
+    Now,  // end it at once (SIGKILL; on Windows, the job is terminated)
+};
 
-// "SIGKILL" and the like; "signal N" for numbers without a name.
+// Ends every process of the group a child started by SpawnProcess leads, the
+// child included while it is not reaped.
+void EndProcessGroup(ProcessId leader, GroupEnd how);
+
+// "SIGKILL" and the like; "signal N" for numbers without a name. On Windows,
+// where only EndProcessGroup(GroupEnd::Now) makes a "signalled" end, the text
+// says that it was ended.
 std::string SignalName(int signal);
 
 }  // namespace platform

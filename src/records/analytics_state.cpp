@@ -36,7 +36,8 @@ void AnalyticsState::WriteSetIni(const std::string& installedFolder) {
 
 void AnalyticsState::WriteSetIni(const std::string& installedFolder,
                                  const std::string& installerPath) {
-    const std::string appStore = installerPath.substr(installerPath.rfind('/') + 1);
+    const std::string appStore =
+        installerPath.substr(installerPath.find_last_of(platform::kPathSeparators) + 1);
     const std::string setIni =
         installedFolder.empty() ? std::string() : JoinPath(installedFolder, "set.ini");
     if (!setIni.empty()) {

@@ -13,10 +13,10 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 namespace {
 std::string NormalFolder(const std::string& text) {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(text, error);
+    std::filesystem::path path = std::filesystem::absolute(platform::PathFromUtf8(text), error);
     if (error) return {};
-    std::string normal = path.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    std::string normal = platform::PathToUtf8(path.lexically_normal());
+    while (normal.size() > 1 && normal.back() == platform::kPathSeparator) normal.pop_back();
     return normal;
 }
 }  // namespace

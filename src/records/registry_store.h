@@ -2,17 +2,15 @@
 
 #include <string>
 
-// A per-user key of named text values, the counterpart of a registry key
-// below HKEY_CURRENT_USER: one file below the user's config folder holding one
-// "Name=value" line per value. Names match without regard to letter case;
-// values keep every character. Each write replaces the file atomically, so a
-// crash mid-write leaves the earlier values in place.
+// A per-user key of named text values below HKEY_CURRENT_USER (on POSIX, a
+// file that stands for it: platform/user_registry.h). Names match without
+// regard to letter case; values keep every character.
 class RegistryStore {
   public:
     // keyPath as the registry names it, e.g. "Software\TarvoSoft\VantyxAudioEditor".
     explicit RegistryStore(std::string keyPath);
 
-    // The file that holds the key's values.
+    // Where the key's values are kept (the file on POSIX).
     std::string FilePath() const;
 
     // True when the value exists; value is left as it was otherwise.

@@ -1,6 +1,6 @@
 #include "unattended/download_speed.h"
 
-#include <sys/stat.h>
+#include "platform/file_system.h"
 
 namespace {
 constexpr uint32_t kSampleIntervalMs = 500;
@@ -9,8 +9,8 @@ constexpr uint32_t kSampleIntervalMs = 500;
 uint64_t DownloadSpeed::BytesOnDisk(const std::string& packagePath) {
     uint64_t total = 0;
     for (const char* suffix : {"", ".part", "_0", "_1"}) {
-        struct stat info {};
-        if (::stat((packagePath + suffix).c_str(), &info) == 0) total += static_cast<uint64_t>(info.st_size);
+        const long long size = platform::FileSize(packagePath + suffix);
+        if (size > 0) total += static_cast<uint64_t>(size);
     }
     return total;
 }

@@ -10,6 +10,7 @@
 #include "install/install_progress.h"
 #include "install/pre_install_checks.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "records/analytics_state.h"
 #include "records/failure_diagnostics.h"
 #include "records/install_record.h"
@@ -29,7 +30,8 @@ std::string ChooseFolder(const CommandLineArgs& args, bool updateMode, InstallRe
     const std::string defaultFolder = record.GetDefaultInstallDir();  // also probes the account
     if (args.Has("-installdir") && !args.GetString("-installdir").empty()) {
         std::error_code ignored;
-        return std::filesystem::absolute(args.GetString("-installdir"), ignored).string();
+        return platform::PathToUtf8(std::filesystem::absolute(
+            platform::PathFromUtf8(args.GetString("-installdir")), ignored));
     }
     if (updateMode && record.m_HasExistingInstall) return record.m_RecordedInstallDir;
     return defaultFolder;

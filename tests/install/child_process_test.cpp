@@ -213,7 +213,7 @@ TEST(FindProcess, FindsRunningScriptsByTheirOwnName) {
                   child.Id())
             << c.how;
         EXPECT_EQ(Utils::FindProcess(name.substr(1)), 0) << c.how;
-        child.SignalGroup(SIGKILL);
+        child.EndGroup(platform::GroupEnd::Now);
         child.Wait();
         EXPECT_EQ(FindProcessOnceItIs(name, [](platform::ProcessId id) { return id == 0; }), 0)
             << c.how;

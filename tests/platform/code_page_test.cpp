@@ -82,6 +82,8 @@ TEST(CodePageTest, ACharacterCutShortAtTheEndCanBeKeptBack) {
     }
 }
 
+#ifndef _WIN32
+// On POSIX the ANSI code page is the locale's codeset (Windows has its own).
 TEST(CodePageTest, AnsiIsTheLocaleEncoding) {
     ::setenv("LC_ALL", "zh_CN.GBK", 1);
     EXPECT_EQ(platform::CodePageEncodingName(platform::kCodePageAnsi), "GBK");
@@ -90,5 +92,6 @@ TEST(CodePageTest, AnsiIsTheLocaleEncoding) {
     EXPECT_EQ(platform::CodePageEncodingName(platform::kCodePageAnsi), "UTF-8");
     ::unsetenv("LC_ALL");
 }
+#endif
 
 }  // namespace

@@ -37,6 +37,10 @@ std::string NamedLock::LockFilePath(const std::string& name) {
     return folder.empty() ? std::string() : folder + "lock";
 }
 
+bool NamedLock::Held() const {
+    return fd_ >= 0;
+}
+
 bool NamedLock::TryAcquire() {
     if (fd_ >= 0) return true;
     const std::string path = LockFilePath(name_);

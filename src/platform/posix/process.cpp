@@ -98,8 +98,8 @@ ProcessExit WaitProcessExit(ProcessId process) {
     return FromStatus(status);
 }
 
-void SignalProcessGroup(ProcessId leader, int signal) {
-    if (leader > 0) ::kill(-leader, signal);
+void EndProcessGroup(ProcessId leader, GroupEnd how) {
+    if (leader > 0) ::kill(-leader, how == GroupEnd::Now ? SIGKILL : SIGTERM);
 }
 
 std::string SignalName(int signal) {
