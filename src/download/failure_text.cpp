@@ -1,17 +1,34 @@
 #include "download/failure_text.h"
 
+#ifdef VANTYX_HAS_SOUP
 #include <libsoup/soup.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
-std::string SystemErrorText(int error) {
-    char buffer[256] = {};
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    return text;
+std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+
+bool IsDiskFull(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) return true;
+#endif
+    return error == ENOSPC;
+}
+
+// The reason phrase of an HTTP status ("Not Found"); empty when unknown.
+std::string StatusPhrase(long status) {
+#ifdef VANTYX_HAS_SOUP
+    const char* phrase = soup_status_get_phrase(static_cast<unsigned>(status));
+    if (phrase && *phrase && std::strcmp(phrase, "Unknown Error") != 0) return phrase;
+#else
+    (void)status;
+#endif
+    return {};
 }
 
 // "host:port" of a URL, the scheme's port when none is given; the URL itself
@@ -48,9 +65,7 @@ std::string ConnectionRefusedText(std::string_view url) {
 
 std::string HttpStatusText(long status, std::string_view url) {
     std::string text = "HTTP " + std::to_string(status);
-    const char* phrase = soup_status_get_phrase(static_cast<unsigned>(status));
-    if (phrase && *phrase && std::strcmp(phrase, "Unknown Error") != 0)
-        text += " " + std::string(phrase);
+    if (const std::string phrase = StatusPhrase(status); !phrase.empty()) text += " " + phrase;
     return text + " from " + std::string(url);
 }
 
@@ -61,7 +76,7 @@ std::string StallText(const DownloadSettings& settings) {
 }
 
 std::string WriteFailureText(int error, std::string_view path) {
-    if (error == ENOSPC || error == EDQUOT) return "disk full writing " + std::string(path);
+    if (IsDiskFull(error)) return "disk full writing " + std::string(path);
     if (error == 0) return "cannot write " + std::string(path);
     return "cannot write " + std::string(path) + ": " + SystemErrorText(error);
 }
