@@ -11,8 +11,12 @@
 #include "app/debug_log.h"
 #include "download/winhttp_client.h"
 #include "platform/file_operations.h"
+#include "platform/win32/wide_text.h"
 
 namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
 
 constexpr int kAttempts = 3;
 constexpr size_t kMaxHostLength = 260;
@@ -32,26 +36,6 @@ struct HandleCloser {
     }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
-
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-    if (wide.empty()) return {};
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                          length, nullptr, nullptr);
-    return text;
-}
 
 // A text header or option of a request handle; empty when it has none.
 std::wstring QueryText(HINTERNET request, DWORD info) {

@@ -18,18 +18,10 @@
 #include "platform/process.h"
 #include "platform/process_info.h"
 #include "platform/user_registry.h"
+#include "platform/win32/wide_text.h"
 #include "support/test_folder.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& wide) {
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                          length, nullptr, nullptr);
-    return text;
-}
 
 // A key of this test process alone, removed when the test ends.
 class RegistryTest : public testing::Test {
@@ -147,7 +139,8 @@ TEST(SpawnProcessTest, ArgumentsArriveWholeAndTheFolderSwitchUnquoted) {
     ASSERT_NE(parsed, nullptr);
     // The program, the filter, the arguments, and the switch split at its blanks into three.
     ASSERT_EQ(count, 2 + static_cast<int>(arguments.size() - 1) + 3);
-    for (size_t i = 0; i + 1 < arguments.size(); ++i) EXPECT_EQ(Utf8(parsed[2 + i]), arguments[i]);
+    for (size_t i = 0; i + 1 < arguments.size(); ++i)
+        EXPECT_EQ(platform::win32::Narrow(parsed[2 + i]), arguments[i]);
     ::LocalFree(parsed);
 }
 
@@ -170,7 +163,7 @@ TEST(Win32ProcessChild, EchoesItsCommandLine) {
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
         input.append(buffer, got);
     }
-    std::printf("<<%s|%s>>", Utf8(::GetCommandLineW()).c_str(), input.c_str());
+    std::printf("<<%s|%s>>", platform::win32::Narrow(::GetCommandLineW()).c_str(), input.c_str());
     std::fflush(stdout);
     std::_Exit(7);
 }

@@ -5,7 +5,8 @@
 #include <string_view>
 
 // Text at the boundary to the Windows API: our UTF-8 in, UTF-16 to the system
-// and back. Used only inside this folder.
+// and back. For this folder and the Windows-only backends beside the core
+// (the WinHTTP client).
 namespace platform::win32 {
 
 // UTF-16 of UTF-8 text; ill-formed bytes become U+FFFD.
