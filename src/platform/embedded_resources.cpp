@@ -1,14 +1,14 @@
 #include "platform/embedded_resources.h"
 
-#include <windows.h>
-
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/win32/wide_text.h"
+#include "platform/executable_resources.h"
 
 namespace platform {
+
 namespace {
 
 struct Entry {
@@ -22,20 +22,17 @@ struct Table {
     std::vector<Entry> entries;
 };
 
+// Built on first use, so that registrations from static initialisers in any
+// order find it.
 Table& Resources() {
     static Table table;
     return table;
 }
 
-// A resource of the executable's own resource section.
-std::span<const unsigned char> ModuleResource(std::string_view type, int id) {
-    const std::wstring wideType = win32::Widen(type);
-    HRSRC found = ::FindResourceW(nullptr, MAKEINTRESOURCEW(id), wideType.c_str());
-    if (found == nullptr) return {};
-    HGLOBAL loaded = ::LoadResource(nullptr, found);
-    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (data == nullptr) return {};
-    return {static_cast<const unsigned char*>(data), ::SizeofResource(nullptr, found)};
+// Resource types compare without regard to the case of ASCII letters.
+bool SameType(std::string_view a, std::string_view b) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace
@@ -50,14 +47,11 @@ std::span<const unsigned char> FindResource(std::string_view type, int id) {
     {
         Table& table = Resources();
         std::lock_guard lock(table.mutex);
-        const std::string wanted(type);
         for (const Entry& entry : table.entries) {
-            if (entry.id == id && ::_stricmp(entry.type.c_str(), wanted.c_str()) == 0) {
-                return entry.data;
-            }
+            if (entry.id == id && SameType(entry.type, type)) return entry.data;
         }
     }
-    return ModuleResource(type, id);
+    return ExecutableResource(type, id);
 }
 
 }  // namespace platform
