@@ -9,6 +9,9 @@ namespace platform {
 // Windows code-page numbers as the installer's peers name their encodings.
 inline constexpr unsigned kCodePageAnsi = 0;  // the system's own narrow encoding
 inline constexpr unsigned kCodePageUtf8 = 65001;
+inline constexpr unsigned kCodePageUtf16Le = 1200;
+inline constexpr unsigned kCodePageUtf16Be = 1201;
+inline constexpr unsigned kCodePageGb18030 = 54936;
 
 // Converts text between two code pages; nullopt when a code page is unknown
 // or the text is not valid in the source code page. Text converted into
@@ -28,5 +31,9 @@ std::string DecodeCodePage(std::string_view bytes, unsigned codePage,
 
 // The encoding name the converter uses for a code page ("GBK" for 936, ...).
 std::string CodePageEncodingName(unsigned codePage);
+
+// The name of the system's own narrow encoding (code page 0): the locale's
+// codeset, "CP" and the ANSI code page's number on Windows.
+std::string AnsiEncodingName();
 
 }  // namespace platform

@@ -9,10 +9,10 @@
 #include "platform/utf8.h"
 
 namespace platform {
-namespace {
 
-// The encoding part of a locale name such as "zh_CN.GB18030@euro".
-std::string LocaleCodeset() {
+// The encoding part of the locale's name, such as "GB18030" of
+// "zh_CN.GB18030@euro".
+std::string AnsiEncodingName() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value == nullptr || *value == '\0') continue;
@@ -27,6 +27,8 @@ std::string LocaleCodeset() {
     // The C locale and names without a codeset: our texts are UTF-8 anyway.
     return "UTF-8";
 }
+
+namespace {
 
 // Whether an encoding name means UTF-8 ("UTF-8", "utf8", ...).
 bool IsUtf8Name(std::string_view name) {
@@ -120,35 +122,6 @@ private:
 };
 
 }  // namespace
-
-std::string CodePageEncodingName(unsigned codePage) {
-    switch (codePage) {
-        case kCodePageAnsi:
-            return LocaleCodeset();
-        case kCodePageUtf8:
-            return "UTF-8";
-        case 936:
-            return "GBK";
-        case 54936:
-            return "GB18030";
-        case 950:
-            return "BIG5";
-        case 932:
-            return "SHIFT_JIS";
-        case 949:
-            return "CP949";
-        case 1200:
-            return "UTF-16LE";
-        case 1201:
-            return "UTF-16BE";
-        case 20127:
-            return "ASCII";
-        case 28591:
-            return "ISO-8859-1";
-        default:
-            return "CP" + std::to_string(codePage);
-    }
-}
 
 std::optional<std::string> ConvertCodePage(std::string_view text, unsigned fromCodePage,
                                            unsigned toCodePage) {

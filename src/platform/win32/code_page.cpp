@@ -8,10 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr unsigned kUtf16Le = 1200;
-constexpr unsigned kUtf16Be = 1201;
-constexpr unsigned kGb18030 = 54936;
-
 unsigned SystemCodePage(unsigned codePage) {
     return codePage == kCodePageAnsi ? ::GetACP() : codePage;
 }
@@ -27,14 +23,14 @@ std::string DecodeUtf8(std::string_view bytes, size_t* incompleteTail) {
 // UTF-16 of bytes in a code page; nullopt when a byte is no character there.
 std::optional<std::wstring> ToWide(std::string_view bytes, unsigned codePage) {
     if (bytes.empty()) return std::wstring();
-    if (codePage == kUtf16Le || codePage == kUtf16Be) {
+    if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be) {
         if (bytes.size() % 2 != 0) return std::nullopt;
         std::wstring wide;
         for (size_t i = 0; i < bytes.size(); i += 2) {
             const unsigned char a = static_cast<unsigned char>(bytes[i]);
             const unsigned char b = static_cast<unsigned char>(bytes[i + 1]);
             wide.push_back(
-                static_cast<wchar_t>(codePage == kUtf16Le ? a | (b << 8) : (a << 8) | b));
+                static_cast<wchar_t>(codePage == kCodePageUtf16Le ? a | (b << 8) : (a << 8) | b));
         }
         return wide;
     }
@@ -50,12 +46,12 @@ std::optional<std::wstring> ToWide(std::string_view bytes, unsigned codePage) {
 // Bytes in a code page of UTF-16 text; nullopt when a character has no form there.
 std::optional<std::string> FromWide(std::wstring_view wide, unsigned codePage) {
     if (wide.empty()) return std::string();
-    if (codePage == kUtf16Le || codePage == kUtf16Be) {
+    if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be) {
         std::string bytes;
         for (const wchar_t c : wide) {
             const char low = static_cast<char>(c & 0xFF), high = static_cast<char>((c >> 8) & 0xFF);
-            bytes.push_back(codePage == kUtf16Le ? low : high);
-            bytes.push_back(codePage == kUtf16Le ? high : low);
+            bytes.push_back(codePage == kCodePageUtf16Le ? low : high);
+            bytes.push_back(codePage == kCodePageUtf16Le ? high : low);
         }
         return bytes;
     }
@@ -76,46 +72,22 @@ std::optional<std::string> FromWide(std::wstring_view wide, unsigned codePage) {
 
 // Whether a byte may begin a character of more than one byte in a code page.
 bool IsLeadByte(unsigned codePage, unsigned char byte) {
-    if (codePage == kGb18030) return byte >= 0x81 && byte <= 0xFE;
+    if (codePage == kCodePageGb18030) return byte >= 0x81 && byte <= 0xFE;
     return ::IsDBCSLeadByteEx(codePage, byte) != FALSE;
 }
 
 }  // namespace
 
-std::string CodePageEncodingName(unsigned codePage) {
-    switch (codePage) {
-        case kCodePageAnsi:
-            return "CP" + std::to_string(::GetACP());
-        case kCodePageUtf8:
-            return "UTF-8";
-        case 936:
-            return "GBK";
-        case kGb18030:
-            return "GB18030";
-        case 950:
-            return "BIG5";
-        case 932:
-            return "SHIFT_JIS";
-        case 949:
-            return "CP949";
-        case kUtf16Le:
-            return "UTF-16LE";
-        case kUtf16Be:
-            return "UTF-16BE";
-        case 20127:
-            return "ASCII";
-        case 28591:
-            return "ISO-8859-1";
-        default:
-            return "CP" + std::to_string(codePage);
-    }
+std::string AnsiEncodingName() {
+    return "CP" + std::to_string(::GetACP());
 }
 
 std::optional<std::string> ConvertCodePage(std::string_view text, unsigned fromCodePage,
                                            unsigned toCodePage) {
     const unsigned from = SystemCodePage(fromCodePage), to = SystemCodePage(toCodePage);
     const auto known = [](unsigned page) {
-        return page == kUtf16Le || page == kUtf16Be || ::IsValidCodePage(page) != FALSE;
+        return page == kCodePageUtf16Le || page == kCodePageUtf16Be ||
+               ::IsValidCodePage(page) != FALSE;
     };
     if (!known(from) || !known(to)) return std::nullopt;
     if (from == CP_UTF8 && !IsValidUtf8(text)) return std::nullopt;
@@ -127,10 +99,11 @@ std::optional<std::string> ConvertCodePage(std::string_view text, unsigned fromC
 std::string DecodeCodePage(std::string_view bytes, unsigned codePage, size_t* incompleteTail) {
     if (incompleteTail != nullptr) *incompleteTail = 0;
     const unsigned page = SystemCodePage(codePage);
-    if (page == CP_UTF8 || (page != kUtf16Le && page != kUtf16Be && !::IsValidCodePage(page))) {
+    if (page == CP_UTF8 ||
+        (page != kCodePageUtf16Le && page != kCodePageUtf16Be && !::IsValidCodePage(page))) {
         return DecodeUtf8(bytes, incompleteTail);
     }
-    if (page == kUtf16Le || page == kUtf16Be) {
+    if (page == kCodePageUtf16Le || page == kCodePageUtf16Be) {
         const size_t whole = bytes.size() & ~size_t{1};
         if (incompleteTail != nullptr) *incompleteTail = bytes.size() - whole;
         std::string text = win32::Narrow(*ToWide(bytes.substr(0, whole), page));
@@ -146,7 +119,7 @@ std::string DecodeCodePage(std::string_view bytes, unsigned codePage, size_t* in
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
         const size_t left = bytes.size() - at;
         size_t taken = 0;
-        const size_t longest = page == kGb18030 ? 4 : 2;
+        const size_t longest = page == kCodePageGb18030 ? 4 : 2;
         for (size_t length = 1; length <= longest && length <= left && taken == 0; ++length) {
             if (const std::optional<std::wstring> one = ToWide(bytes.substr(at, length), page)) {
                 text += win32::Narrow(*one);
