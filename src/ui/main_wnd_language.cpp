@@ -18,7 +18,11 @@ void CMainWnd::InitLanguageCombo() {
 void CMainWnd::ApplyLanguage(int index) {
     const int used = LoadLanguage(GetPaintManager().GetArchive(), index, {});
     Relayout();
-    for (const char* name : {"lbLanguage", "lbInstallPath", "backBtn"}) FitWidthToText(name);
+    // Labels followed by another control in their row take the width of their
+    // text, so that no gap opens or text is cut between the two.
+    for (const char* name : {"lbLanguage", "lbInstallPath", "backBtn", "treatyCb"}) {
+        FitWidthToText(name);
+    }
     InstallerConfig().m_Language = used;
 }
 
@@ -34,7 +38,8 @@ void CMainWnd::FitWidthToText(const char* name) {
     if (!label) return;
     const skinui::Size size =
         GetPaintManager().MeasureText(label->GetText(), label->GetFont(), label->GetTextStyle(), 0);
-    label->SetFixedWidth(size.cx + label->GetTextPadding().left);
+    const auto padding = label->GetTextPadding();
+    label->SetFixedWidth(size.cx + padding.left + padding.right);
 }
 
 std::string CMainWnd::GetLanguageCode() const {

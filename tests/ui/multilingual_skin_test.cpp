@@ -130,6 +130,19 @@ std::vector<std::string> Clipped(skinui::WindowBase& window) {
     return clipped;
 }
 
+// The room between the end of the consent text and the link to the terms,
+// which read as one sentence ("I agree to the License Agreement").
+int ConsentGap(skinui::WindowBase& window) {
+    skinui::PaintManager& pm = window.GetPaintManager();
+    auto* consent = dynamic_cast<skinui::Label*>(pm.FindControl("treatyCb"));
+    skinui::Control* link = pm.FindControl("treatyBtn");
+    if (!consent || !link) return -1;
+    const skinui::Size text =
+        pm.MeasureText(consent->GetShownText(), consent->GetFont(), consent->GetTextStyle(), 0);
+    return link->GetPos().left -
+           (consent->GetPos().left + consent->GetTextPadding().left + text.cx);
+}
+
 // The long translations (German, Portuguese, Indonesian, ...) too: every
 // page of the main window and every dialog, with the program's own texts in
 // the dialogs that show them and the progress text at 100 per cent.
@@ -158,6 +171,11 @@ TEST(MultilingualSkinFit, EveryTextFitsItsControlInEveryLanguage) {
             const std::vector<std::string> clipped = Clipped(window);
             EXPECT_TRUE(clipped.empty())
                 << "page " << page << ": " << testing::PrintToString(clipped);
+            if (page == CMainWnd::kWelcomePage) {
+                const int gap = ConsentGap(window);
+                EXPECT_TRUE(gap >= 0 && gap <= 8)
+                    << "the link to the terms is " << gap << " pixels after the consent text";
+            }
         }
         for (const char* layout : kLayouts) {
             if (std::string_view(layout) == "mainWnd.xml") continue;
