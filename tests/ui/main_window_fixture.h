@@ -72,6 +72,21 @@ inline fs::path ScriptPackage(const std::string& body) {
     return testsupport::WriteScriptPackage(testsupport::NewFolder("package") / "setup.exe", body);
 }
 
+// Starts the install as a user would: from the welcome page's quick-install
+// button, or, given a folder, typed on the custom page and installed there.
+inline void StartInstallFrom(CMainWnd& window, const char* folder) {
+    auto click = [&](const char* name) {
+        dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl(name))->Activate();
+    };
+    if (folder) {
+        click("customeBtn");
+        window.GetPaintManager().FindControl("installDirEdit")->SetText(folder);
+        click("customeInstallBtn");
+    } else {
+        click("defaultInstallBtn");
+    }
+}
+
 // A dialog the window showed, and how the test left it.
 struct SeenDialog {
     std::string layout;

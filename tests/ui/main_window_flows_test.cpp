@@ -144,17 +144,8 @@ TEST_F(FlowTest, EveryRefusedStartShowsWhyAndInstallsNothing) {
         window.ShowWindow();
         auto running = c.arrange();
         DialogAnswers answers(window, {"closebtn"});
-        auto click = [&](const char* name) {
-            dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl(name))->Activate();
-        };
         const int page = c.folder ? CMainWnd::kCustomPage : CMainWnd::kWelcomePage;
-        if (c.folder) {
-            click("customeBtn");
-            window.GetPaintManager().FindControl("installDirEdit")->SetText(c.folder);
-            click("customeInstallBtn");
-        } else {
-            click("defaultInstallBtn");
-        }
+        StartInstallFrom(window, c.folder);
         ASSERT_TRUE(PumpUntil([&] { return !answers.Seen().empty(); }, 10000));
         EXPECT_EQ(answers.Seen()[0].layout, c.layout);
         EXPECT_EQ(answers.Seen()[0].text, c.text);

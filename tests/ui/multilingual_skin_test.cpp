@@ -305,16 +305,7 @@ TEST_F(MultilingualWindowTest, RefusalsSpeakTheWindowsLanguage) {
         ASSERT_TRUE(window.Create(host_));
         window.ShowWindow();
         DialogAnswers answers(window, {"closebtn"});
-        auto click = [&](const char* name) {
-            dynamic_cast<skinui::Button*>(window.GetPaintManager().FindControl(name))->Activate();
-        };
-        if (c.folder) {
-            click("customeBtn");
-            window.GetPaintManager().FindControl("installDirEdit")->SetText(c.folder);
-            click("customeInstallBtn");
-        } else {
-            click("defaultInstallBtn");
-        }
+        StartInstallFrom(window, c.folder);
         ASSERT_TRUE(PumpUntil([&] { return !answers.Seen().empty(); }, 10000));
         EXPECT_EQ(answers.Seen()[0].text, c.text);
         PumpFor(100);
