@@ -178,14 +178,7 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
         return false;
     }
 
-    // Values of an earlier response must not pass for this one's.
-    responseHeader.clear();
-    responseCharset.clear();
-    contentLength = 0;
-    location.clear();
-    statusCode.clear();
-    finalUrl.clear();
-    bodyBytes = 0;
+    ClearResponseValues();
 
     RequestDeadline deadline;
     bool proxied = false;

@@ -55,6 +55,9 @@ public:
     // Fills responseCharset, contentLength, location and responseCookies
     // from responseHeader.
     void ExtractHeaderValues();
+    // Forgets the values of the last response, so that none passes for the
+    // next one's.
+    void ClearResponseValues();
 
 #ifdef VANTYX_HAS_SOUP
     SoupSession* session = nullptr;

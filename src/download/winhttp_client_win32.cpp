@@ -117,13 +117,7 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
         }
     }
 
-    responseHeader.clear();
-    responseCharset.clear();
-    contentLength = 0;
-    location.clear();
-    statusCode.clear();
-    finalUrl.clear();
-    bodyBytes = 0;
+    ClearResponseValues();
 
     bool done = false;
     for (int attempt = 0; attempt < kAttempts && !done && !Cancelled(); ++attempt) {

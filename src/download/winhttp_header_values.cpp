@@ -29,3 +29,13 @@ void WinHttpClient::ExtractHeaderValues() {
         if (!responseCookies.ends_with(";")) responseCookies += ";";
     }
 }
+
+void WinHttpClient::ClearResponseValues() {
+    responseHeader.clear();
+    responseCharset.clear();
+    contentLength = 0;
+    location.clear();
+    statusCode.clear();
+    finalUrl.clear();
+    bodyBytes = 0;
+}
