@@ -9,6 +9,7 @@
 #include "app/text_conversion.h"
 #include "install/child_output_loop.h"
 #include "install/status_lines.h"
+#include "platform/file_operations.h"
 
 namespace {
 
@@ -135,6 +136,13 @@ int CInstaller::Run() {
     if (!exit) {
         Raise(IST_CODE_FAIL, 2);
         return 0;
+    }
+    if (result == 1) {
+        // The package was removed when it reported success, but a system that
+        // keeps a running program's file (Windows) leaves it there until the
+        // package has ended: now it has. No new download can have begun in
+        // its place, since a chain that succeeded is not started again.
+        platform::RemoveFile(WithoutQuotes(m_PackagePath));
     }
 
     if (result == 0) {
