@@ -1,6 +1,7 @@
 #include "skinui/control.h"
 
 #include "skinui/attribute_values.h"
+#include "skinui/cairo_colour.h"
 #include "skinui/image_painter.h"
 #include "skinui/paint_manager.h"
 
@@ -114,9 +115,7 @@ void Control::Paint(cairo_t* cr, const Rect& dirty) {
 
 void Control::PaintBkColor(cairo_t* cr) {
     if (!bkColor_ || (*bkColor_ >> 24) == 0) return;
-    const uint32_t c = *bkColor_;
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                          (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
+    SetSourceArgb(cr, *bkColor_);
     cairo_rectangle(cr, rect_.left, rect_.top, rect_.Width(), rect_.Height());
     cairo_fill(cr);
 }
@@ -127,9 +126,7 @@ void Control::PaintBkImage(cairo_t* cr) {
 
 void Control::PaintBorder(cairo_t* cr) {
     if (!borderColor_ || borderSize_ <= 0) return;
-    const uint32_t c = *borderColor_;
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                          (c & 0xFF) / 255.0, ((c >> 24) & 0xFF) / 255.0);
+    SetSourceArgb(cr, *borderColor_);
     cairo_set_line_width(cr, borderSize_);
     const double inset = borderSize_ / 2.0;
     cairo_rectangle(cr, rect_.left + inset, rect_.top + inset, rect_.Width() - borderSize_,

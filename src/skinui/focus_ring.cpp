@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skinui/cairo_colour.h"
+
 namespace skinui {
 
 namespace {
@@ -33,8 +35,7 @@ void PaintFocusRing(cairo_t* cr, const Rect& control, uint32_t argb) {
     cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
-    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                          (argb & 0xFF) / 255.0, ((argb >> 24) & 0xFF) / 255.0);
+    SetSourceArgb(cr, argb);
     cairo_set_line_width(cr, kLineWidth);
     cairo_stroke(cr);
     cairo_restore(cr);

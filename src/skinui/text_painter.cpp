@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "skinui/cairo_colour.h"
+
 namespace skinui {
 
 namespace {
@@ -65,8 +67,7 @@ void PaintText(cairo_t* cr, const Rect& rect, std::string_view text, const FontS
     cairo_save(cr);
     cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(cr);
-    cairo_set_source_rgba(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                          (color & 0xFF) / 255.0, ((color >> 24) & 0xFF) / 255.0);
+    SetSourceArgb(cr, color);
     cairo_move_to(cr, rect.left, y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
