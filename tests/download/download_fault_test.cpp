@@ -183,9 +183,10 @@ INSTANTIATE_TEST_SUITE_P(Servers, DownloadFaultTest, ::testing::ValuesIn(Cases()
                              return name;
                          });
 
-// A hundred downloads, each cut at a random offset, all end with the exact
-// package: the single-stream and the segmented downloader resume where the
-// cut left them.
+// A hundred answers cut at random offsets: the single-stream and the
+// segmented downloader resume where each cut left them, and every download
+// ends with the exact package. The first downloads take most of the cuts,
+// some more than their own retry budget allows, which a restart resumes.
 TEST(DownloadDropTest, DropsAtRandomOffsetsStillGiveTheExactPackage) {
     constexpr int kDownloads = 100;
     constexpr int kAtOnce = 10;
@@ -207,14 +208,12 @@ TEST(DownloadDropTest, DropsAtRandomOffsetsStillGiveTheExactPackage) {
         }
         for (auto& thread : batch) thread.join();
     }
-    int cuts = 0;
     for (int i = 0; i < kDownloads; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].exitCode, 0) << runs[i].err;
         EXPECT_EQ(GetFileMd5(outputs[i].string()), fixture.md5);
         EXPECT_THAT(FileNames(outputs[i].parent_path()), ::testing::ElementsAre("package.exe"));
-        cuts += CountLines(runs[i].debugLog, "CurlDownLoader Code=");
     }
-    // Every download was cut at least once.
-    EXPECT_GE(cuts, kDownloads);
+    // Each cut made a downloader ask again for the rest.
+    EXPECT_GE(service.Requests("GET").size(), 2u * kDownloads);
 }
