@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace platform {
 
@@ -25,7 +25,7 @@ bool IsConnectionRefused(long error) {
 }
 
 std::string SocketErrorText(long error) {
-    return std::strerror(static_cast<int>(error));
+    return std::generic_category().message(static_cast<int>(error));
 }
 
 }  // namespace platform
