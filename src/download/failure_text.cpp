@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/socket.h"
+
 namespace {
 
 std::string SystemErrorText(int error) { return std::generic_category().message(error); }
@@ -63,6 +65,15 @@ std::string ConnectionRefusedText(std::string_view url) {
     return "connection refused by " + HostAndPort(url);
 }
 
+std::string UnresolvedHostText(std::string_view url) {
+    const std::string where = HostAndPort(url);
+    return "cannot resolve the host of " + where.substr(0, where.rfind(':'));
+}
+
+std::string UntrustedCertificateText(std::string_view url) {
+    return "the certificate of " + HostAndPort(url) + " is not trusted";
+}
+
 std::string HttpStatusText(long status, std::string_view url) {
     std::string text = "HTTP " + std::to_string(status);
     if (const std::string phrase = StatusPhrase(status); !phrase.empty()) text += " " + phrase;
@@ -97,18 +108,18 @@ std::string CurlFailureText(CURL* handle, int result, const DownloadSettings& se
     if (handle) curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &error);
     switch (result) {
         case CURLE_COULDNT_CONNECT:
-            if (error == ECONNREFUSED) return ConnectionRefusedText(url);
+            if (platform::IsConnectionRefused(error)) return ConnectionRefusedText(url);
             if (error != 0) {
                 return "cannot connect to " + HostAndPort(url) + ": " +
-                       SystemErrorText(static_cast<int>(error));
+                       platform::SocketErrorText(error);
             }
             return "cannot connect to " + HostAndPort(url);
-        case CURLE_COULDNT_RESOLVE_HOST: {
-            const std::string where = HostAndPort(url);
-            return "cannot resolve the host of " + where.substr(0, where.rfind(':'));
-        }
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return UnresolvedHostText(url);
         case CURLE_OPERATION_TIMEDOUT:
             return StallText(settings);
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return UntrustedCertificateText(url);
         case CURLE_TOO_MANY_REDIRECTS:
             return "too many redirects from " + url;
         case CURLE_UNSUPPORTED_PROTOCOL:

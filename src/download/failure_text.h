@@ -14,6 +14,11 @@
 
 // "connection refused by 127.0.0.1:9": where the URL points.
 std::string ConnectionRefusedText(std::string_view url);
+// "cannot resolve the host of example.com".
+std::string UnresolvedHostText(std::string_view url);
+// "the certificate of example.com:443 is not trusted": the server's
+// certificate failed the check (authority, name or dates).
+std::string UntrustedCertificateText(std::string_view url);
 // "HTTP 404 Not Found from URL".
 std::string HttpStatusText(long status, std::string_view url);
 // "timed out: no data for 60 s", with the settings' stall limit.

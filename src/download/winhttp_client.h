@@ -13,6 +13,7 @@
 #include "download/gobject_ptr.h"
 #endif
 
+class CaFileTrust;
 class RequestDeadline;
 struct WinHttpSendContext;
 
@@ -124,8 +125,12 @@ private:
     bool cancelled_ = false;
     GCancellable* current_ = nullptr;  // owned reference while a request runs
 #else
-    // One send and the reading of its answer; false with lastErrorCode set.
-    bool SendOnce(bool get, bool& answered);
+    // One send through `session` and the reading of its answer; false with
+    // lastErrorCode set. `sent`: the request went out (so no proxy is tried).
+    bool SendOnce(void* session, bool get, bool& sent, bool& answered);
+    // A session through the proxy the user's settings name for requestUrl
+    // (null: none), for the rest of this request.
+    void* OpenSystemProxySession();
     // Makes `request` the handle Cancel() closes (null: none).
     void Track(void* request);
 
@@ -133,5 +138,7 @@ private:
     bool cancelled_ = false;
     void* session_ = nullptr;  // HINTERNET of the WinHTTP session
     void* current_ = nullptr;  // HINTERNET of the request in flight
+    std::string proxyName_;    // the proxy of the request's proxy session, if any
+    std::unique_ptr<CaFileTrust> authorities_;  // from caFile, loaded with the session
 #endif
 };

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/debug_log.h"
+#include "download/ca_file_trust_win32.h"
+#include "download/failure_text.h"
 #include "download/winhttp_client.h"
 #include "platform/file_operations.h"
 #include "platform/win32/wide_text.h"
@@ -52,17 +54,90 @@ std::wstring QueryText(HINTERNET request, DWORD info) {
     return text;
 }
 
-// Notes where each redirect of a request leads; the context value of the
-// request is the text that takes it.
-void CALLBACK NoteRedirect(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information,
-                           DWORD length) {
-    if (status != WINHTTP_CALLBACK_STATUS_REDIRECT || context == 0 || information == nullptr)
-        return;
-    auto* target = reinterpret_cast<std::wstring*>(context);
-    const auto* url = static_cast<const wchar_t*>(information);
-    // The length counts characters; some stacks leave it 0 and end the text instead.
-    *target = length > 0 ? std::wstring(url, length) : std::wstring(url);
-    while (!target->empty() && target->back() == L'\0') target->pop_back();
+// What the status callbacks of one request learn; the request's context
+// value points at it.
+struct RequestNotes {
+    std::wstring url;  // where the request goes: asked for, then redirected
+    bool redirected = false;
+    const CaFileTrust* authorities = nullptr;  // the CA file's, else the system's
+    bool untrusted = false;  // a server's certificate is not from those authorities
+};
+
+bool IsHttps(const std::wstring& url) {
+    return url.size() >= 8 && _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
+void CALLBACK OnRequestStatus(HINTERNET request, DWORD_PTR context, DWORD status,
+                              LPVOID information, DWORD length) {
+    auto* notes = reinterpret_cast<RequestNotes*>(context);
+    if (notes == nullptr) return;
+    if (status == WINHTTP_CALLBACK_STATUS_REDIRECT && information != nullptr) {
+        const auto* url = static_cast<const wchar_t*>(information);
+        // The length counts characters; some stacks leave it 0 and end the text instead.
+        notes->url = length > 0 ? std::wstring(url, length) : std::wstring(url);
+        while (!notes->url.empty() && notes->url.back() == L'\0') notes->url.pop_back();
+        notes->redirected = true;
+    } else if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST && notes->authorities != nullptr &&
+               IsHttps(notes->url)) {
+        // Each connection's certificate, redirects included, before anything
+        // it answers is used.
+        PCCERT_CONTEXT certificate = nullptr;
+        DWORD size = sizeof certificate;
+        if (!::WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate,
+                                  &size) ||
+            !notes->authorities->Trusts(certificate)) {
+            notes->untrusted = true;
+        }
+        if (certificate != nullptr) ::CertFreeCertificateContext(certificate);
+    }
+}
+
+// Words for a failed send or receive of `url` (the hop that failed); empty
+// when the caller has better ones.
+std::string SendFailureText(DWORD error, const std::string& url, const std::string& proxy) {
+    switch (error) {
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            // WinHTTP's word for a refused connection (a time-out has its own).
+            return proxy.empty() ? ConnectionRefusedText(url)
+                                 : "connection refused by the proxy " + proxy;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return proxy.empty() ? UnresolvedHostText(url)
+                                 : "cannot resolve the host of the proxy " + proxy;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+        case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
+            return UntrustedCertificateText(url);
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+            // Wine reports a certificate of an unknown authority this way too.
+            return "the secure connection to " + url + " failed";
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            return "the connection to " + url + " broke off";
+        case ERROR_WINHTTP_REDIRECT_FAILED:
+            return "refused redirect from " + url;
+        case ERROR_WINHTTP_INVALID_URL:
+        case ERROR_WINHTTP_UNRECOGNIZED_SCHEME:
+            return "refused redirect or unsupported address: " + url;
+        default:
+            return {};
+    }
+}
+
+// Whether a send that failed this way may work through a proxy: the server
+// could not be reached, rather than refused what was sent.
+bool Unreachable(DWORD error) {
+    return error == ERROR_WINHTTP_CANNOT_CONNECT || error == ERROR_WINHTTP_NAME_NOT_RESOLVED ||
+           error == ERROR_WINHTTP_TIMEOUT || error == ERROR_WINHTTP_CONNECTION_ERROR;
+}
+
+// Takes a text WinHTTP handed out and frees it.
+std::wstring TakeText(LPWSTR text) {
+    std::wstring result = text != nullptr ? std::wstring(text) : std::wstring();
+    if (text != nullptr) ::GlobalFree(text);
+    return result;
 }
 
 }  // namespace
@@ -104,7 +179,9 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
     }
     if (session_ == nullptr) {
         // The user's proxy settings: automatic where the system has it
-        // (Windows 8.1 on), else the configured default.
+        // (Windows 8.1 on), else the configured default. Where neither
+        // reaches the server, a send falls back to the proxy the user's
+        // settings name (OpenSystemProxySession).
         session_ = ::WinHttpOpen(Widen(userAgent).c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
         if (session_ == nullptr) {
@@ -116,25 +193,97 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
             return false;
         }
     }
+    if (!ignoreCertificateErrors && !caFile.empty() && !authorities_) {
+        authorities_ = std::make_unique<CaFileTrust>(caFile);
+        if (!authorities_->Loaded()) DEBUG_LOG("no certificate in %s", caFile.c_str());
+    }
 
     ClearResponseValues();
+    lastErrorText.clear();
 
+    // The proxy is for this request only; later ones go out directly again.
+    Handle proxySession;
+    proxyName_.clear();
     bool done = false;
     for (int attempt = 0; attempt < kAttempts && !done && !Cancelled(); ++attempt) {
+        bool sent = false;
         bool answered = false;
-        done = SendOnce(get, answered);
+        done = SendOnce(proxySession ? proxySession.get() : session_, get, sent, answered);
+        if (!done && !sent && !proxySession && !Cancelled() && Unreachable(lastErrorCode)) {
+            // Sending failed: try the proxy the user's settings name for this URL.
+            proxySession.reset(OpenSystemProxySession());
+            if (proxySession) done = SendOnce(proxySession.get(), get, sent, answered);
+        }
         // A failed body ends the request: another attempt would store the
         // part already written a second time.
         if (answered || lastErrorCode == kErrorRedirectFailed ||
-            lastErrorCode == kErrorInvalidUrl || lastErrorCode == kErrorUnrecognizedScheme) {
+            lastErrorCode == kErrorInvalidUrl || lastErrorCode == kErrorUnrecognizedScheme ||
+            lastErrorCode == kErrorSecureFailure) {
             break;
         }
     }
-    if (!done && Cancelled()) lastErrorCode = kErrorCancelled;
+    if (!done && Cancelled()) {
+        lastErrorCode = kErrorCancelled;
+        lastErrorText.clear();
+    }
     return done;
 }
 
-bool WinHttpClient::SendOnce(bool get, bool& answered) {
+void* WinHttpClient::OpenSystemProxySession() {
+    std::wstring proxy;
+    std::wstring bypass;
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+    if (::WinHttpGetIEProxyConfigForCurrentUser(&user)) {
+        const std::wstring script = TakeText(user.lpszAutoConfigUrl);
+        const std::wstring named = TakeText(user.lpszProxy);
+        const std::wstring named_bypass = TakeText(user.lpszProxyBypass);
+        if (!script.empty()) {
+            // The user's configuration script decides (automatic detection is
+            // the automatic session's part).
+            WINHTTP_AUTOPROXY_OPTIONS options{};
+            options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+            options.lpszAutoConfigUrl = script.c_str();
+            options.fAutoLogonIfChallenged = TRUE;
+            WINHTTP_PROXY_INFO info{};
+            if (::WinHttpGetProxyForUrl(session_, Widen(requestUrl).c_str(), &options, &info)) {
+                const std::wstring found = TakeText(info.lpszProxy);
+                const std::wstring found_bypass = TakeText(info.lpszProxyBypass);
+                if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+                    proxy = found;
+                    bypass = found_bypass;
+                }
+            } else {
+                DEBUG_LOG("the proxy script %s gave nothing for %s: %lu", Narrow(script).c_str(),
+                          requestUrl.c_str(), ::GetLastError());
+            }
+        } else {
+            proxy = named;
+            bypass = named_bypass;
+        }
+    }
+    if (proxy.empty()) {
+        // The system's default proxy, which the automatic session leaves out
+        // (and which Wine takes from the environment's http_proxy).
+        WINHTTP_PROXY_INFO info{};
+        if (::WinHttpGetDefaultProxyConfiguration(&info)) {
+            const std::wstring found = TakeText(info.lpszProxy);
+            const std::wstring found_bypass = TakeText(info.lpszProxyBypass);
+            if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+                proxy = found;
+                bypass = found_bypass;
+            }
+        }
+    }
+    if (proxy.empty()) return nullptr;
+    HINTERNET session =
+        ::WinHttpOpen(Widen(userAgent).c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                      bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0);
+    if (session != nullptr) proxyName_ = Narrow(proxy);
+    DEBUG_LOG("sending %s through the proxy %s", requestUrl.c_str(), Narrow(proxy).c_str());
+    return session;
+}
+
+bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered) {
     const std::wstring url = Widen(requestUrl);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -156,10 +305,10 @@ bool WinHttpClient::SendOnce(bool get, bool& answered) {
     }
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
 
-    ::WinHttpSetTimeouts(session_, static_cast<int>(resolveTimeout),
+    ::WinHttpSetTimeouts(session, static_cast<int>(resolveTimeout),
                          static_cast<int>(connectTimeout), static_cast<int>(sendTimeout),
                          static_cast<int>(receiveTimeout));
-    const Handle connection(::WinHttpConnect(session_, host.c_str(), parts.nPort, 0));
+    const Handle connection(::WinHttpConnect(session, host.c_str(), parts.nPort, 0));
     if (!connection) {
         lastErrorCode = ::GetLastError();
         return false;
@@ -192,31 +341,45 @@ bool WinHttpClient::SendOnce(bool get, bool& answered) {
                        sizeof redirects);
     DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
     ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-    // The URL that answers: the last redirect's, else the one asked for.
-    std::wstring redirectedTo;
-    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&redirectedTo);
-    ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-    ::WinHttpSetStatusCallback(request, NoteRedirect, WINHTTP_CALLBACK_FLAG_REDIRECT, 0);
+    // The callbacks note the URL that answers (the last redirect's, else the
+    // one asked for) and check each server's certificate against a CA file.
+    RequestNotes notes;
+    notes.url = url;
     if (ignoreCertificateErrors) {
         DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
                       SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE;
         ::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+    } else if (authorities_) {
+        // The system's authorities make way for the CA file's; the callback
+        // checks those, and WinHTTP still checks the name and the dates.
+        DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+        ::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+        notes.authorities = authorities_.get();
     }
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&notes);
+    ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+    ::WinHttpSetStatusCallback(request, OnRequestStatus,
+                               WINHTTP_CALLBACK_FLAG_REDIRECT | WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
+                               0);
 
-    if (!::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0,
-                              0, 0) ||
-        !::WinHttpReceiveResponse(request, nullptr)) {
-        const DWORD error = ::GetLastError();
-        lastErrorCode = error == ERROR_WINHTTP_REDIRECT_FAILED ? kErrorRedirectFailed : error;
-        DEBUG_LOG("WinHTTP request of %s failed: %lu", requestUrl.c_str(), error);
+    sent = ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
+                                0, 0, 0) != FALSE;
+    const bool received = sent && !notes.untrusted && ::WinHttpReceiveResponse(request, nullptr);
+    if (!received || notes.untrusted) {
+        // Our numbers are WinHTTP's own (a refused redirect is 12156 there too).
+        const DWORD error = notes.untrusted ? kErrorSecureFailure : ::GetLastError();
+        lastErrorCode = error;
+        lastErrorText = SendFailureText(error, Narrow(notes.url), proxyName_);
+        DEBUG_LOG("WinHTTP request of %s failed: %lu", Narrow(notes.url).c_str(), error);
         release();
         return false;
     }
     answered = true;
+    lastErrorText.clear();
     responseHeader = Narrow(QueryText(request, WINHTTP_QUERY_RAW_HEADERS_CRLF));
     ExtractHeaderValues();
     statusCode = Narrow(QueryText(request, WINHTTP_QUERY_STATUS_CODE));
-    finalUrl = redirectedTo.empty() ? requestUrl : Narrow(redirectedTo);
+    finalUrl = notes.redirected ? Narrow(notes.url) : requestUrl;
     DEBUG_LOG("%s answered %s from %s", requestUrl.c_str(), statusCode.c_str(), finalUrl.c_str());
 
     bodyBytes = 0;

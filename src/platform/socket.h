@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -22,5 +23,13 @@ void ShutdownSocket(SocketHandle socket);
 
 // Closes a socket; 0 when that worked.
 int CloseSocket(SocketHandle socket);
+
+// The error number a failed socket call left (errno here, the Winsock error
+// on Windows; libcurl reports it as the OS error of a request): whether the
+// other side refused the connection, and the error in words. The words are
+// the same on every system for the errors a download commonly meets
+// ("Connection timed out", "No route to host", ...).
+bool IsConnectionRefused(long error);
+std::string SocketErrorText(long error);
 
 }  // namespace platform

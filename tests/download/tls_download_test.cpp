@@ -51,6 +51,9 @@ TEST(TlsDownloadTest, AnUntrustedCertificateFailsUnlessChecksAreOff) {
             EXPECT_EQ(GetFileMd5(output.string()), GetFileMd5(package.string()));
         } else {
             EXPECT_TRUE(service.Requests().empty()) << "a request got past the handshake";
+            EXPECT_THAT(run.err,
+                        testing::HasSubstr("the certificate of 127.0.0.1:" +
+                                           std::to_string(service.Port()) + " is not trusted"));
         }
     }
 }

@@ -45,8 +45,10 @@ grep -q '1003 0 WinHttp' "$work/events2" || fail "type 2 did not run on WinHTTP:
 bad="$(serve --folder 0123456789abcdef0123456789abcdef)"
 for type in 1 2 3; do
     out="$work/refused$type.exe"
-    "$wine" "$download" --type "$type" "$bad" "$out" >"$work/refused$type" 2>&1 || true
+    "$wine" "$download" --type "$type" "$bad" "$out" >"$work/refused$type" 2>"$work/reason$type" || true
     tail -n1 "$work/refused$type" | tr -d '\r' | grep -q '^1004 ' || fail "type $type took a package of another digest"
+    grep -q 'digest mismatch: expected 0123456789abcdef0123456789abcdef' "$work/reason$type" ||
+        fail "type $type gave the reason: $(cat "$work/reason$type")"
     [ -z "$(ls "$work" | grep "^refused$type.exe")" ] || fail "type $type left the refused package behind"
 done
 echo "the Windows downloaders passed"

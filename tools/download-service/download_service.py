@@ -54,6 +54,11 @@ another; without one it answers 404.
                                   redirect the short address there
   --redirect-length               the short address's redirect announces the
                                   package's length, as a sloppy server might
+  --host-redirects                redirect to the host the client asked for
+                                  (its Host header) rather than the address
+                                  the service listens on, as a virtual host
+                                  does: a certificate for "localhost" then
+                                  fits the whole way
 
 The port it listens on is written to --port-file (and printed as the first
 line of standard output). Every request is appended to --log-file as
@@ -138,6 +143,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def base_url(self):
         scheme = "https" if self.server.tls else "http"
+        asked = self.headers.get("Host", "")
+        if self.server.options.host_redirects and valid_host(asked):
+            return "%s://%s" % (scheme, asked)
         host, port = self.server.server_address[:2]
         return "%s://%s:%d" % (scheme, host, port)
 
@@ -342,6 +350,12 @@ HTML_ERROR_PAGE = (
 )
 
 
+def valid_host(text):
+    """Whether a Host header is a plain "name:port" or "name" (nothing that
+    would change the address's meaning when put in front of a path)."""
+    return bool(text) and all(c.isalnum() or c in ".-:[]" for c in text)
+
+
 def parse_range(text, size):
     if not text.startswith("bytes=") or "," in text:
         return None
@@ -473,6 +487,7 @@ def main():
                                  "stall"])
     parser.add_argument("--redirect-to-http", action="store_true")
     parser.add_argument("--redirect-length", action="store_true")
+    parser.add_argument("--host-redirects", action="store_true")
     options = parser.parse_args()
 
     if not (options.bind.startswith("127.") or options.bind == "::1"):

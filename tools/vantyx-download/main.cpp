@@ -3,8 +3,8 @@
 // Drives the downloader the installer would pick for download type N the way
 // the installer does (a restart request is answered by starting the same
 // downloader again from inside the callback) and prints one line per event:
-// "<code> <value> <text>". Exits 0 after success, 1 after failure, 2 on a
-// usage error.
+// "<code> <value> <text>"; after a failure, the downloader's reason goes to
+// standard error. Exits 0 after success, 1 after failure, 2 on a usage error.
 
 #include <charconv>
 #include <condition_variable>
@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     {
         std::unique_lock lock(mutex);
         finished.wait(lock, [&] { return exitCode >= 0; });
+    }
+    if (exitCode != 0) {
+        const std::string reason = downloader->FailureReason();
+        if (!reason.empty()) std::fprintf(stderr, "vantyx-download: %s\n", reason.c_str());
     }
     WaitForDownloaders();
     return exitCode;

@@ -3,6 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
+
 namespace platform {
 
 SocketHandle OpenSocket(int family, int type, int protocol) {
@@ -15,6 +18,14 @@ void ShutdownSocket(SocketHandle socket) {
 
 int CloseSocket(SocketHandle socket) {
     return ::close(socket);
+}
+
+bool IsConnectionRefused(long error) {
+    return error == ECONNREFUSED;
+}
+
+std::string SocketErrorText(long error) {
+    return std::generic_category().message(static_cast<int>(error));
 }
 
 }  // namespace platform
