@@ -98,8 +98,16 @@ private:
     std::thread run_;
 };
 
-std::mutex unavailableMutex;
-std::vector<UnavailableDownloader*> unavailable;
+// The stand-ins made in this process. Never destroyed, like the downloaders.
+struct Unavailable {
+    std::mutex mutex;
+    std::vector<UnavailableDownloader*> downloaders;
+};
+
+Unavailable& TheUnavailable() {
+    static Unavailable* unavailable = new Unavailable;
+    return *unavailable;
+}
 
 }  // namespace
 
@@ -111,8 +119,9 @@ CDownloader* CreateDownloader(int32_t downloadType, EventCallback callback, std:
     }
     // Kept until the process ends, like every downloader.
     auto* downloader = new UnavailableDownloader(std::move(callback), State().failure);
-    std::lock_guard lock(unavailableMutex);
-    unavailable.push_back(downloader);
+    Unavailable& unavailable = TheUnavailable();
+    std::lock_guard lock(unavailable.mutex);
+    unavailable.downloaders.push_back(downloader);
     return downloader;
 }
 
@@ -123,8 +132,9 @@ namespace {
 void JoinUnavailable() {
     std::vector<UnavailableDownloader*> downloaders;
     {
-        std::lock_guard lock(unavailableMutex);
-        downloaders = unavailable;
+        Unavailable& unavailable = TheUnavailable();
+        std::lock_guard lock(unavailable.mutex);
+        downloaders = unavailable.downloaders;
     }
     for (UnavailableDownloader* downloader : downloaders) downloader->Stop();
 }
