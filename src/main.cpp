@@ -31,7 +31,8 @@ constexpr const char* kSingleInstanceName = "Installer_VantyxAudioEditor";
 #ifdef VANTYX_HAS_WINDOW
 // The installer as a user sees it: the main window, run modally until it closes.
 int RunWindow() {
-    skinui::SkinPreload preload("ZIPRES", SkinDescriptor().resourceId);
+    skinui::SkinPreload preload("ZIPRES", SkinDescriptor().resourceId,
+                                {CMainWnd::kWelcomeBackground});
     const bool opened = skinui::GtkHost::Open(nullptr, nullptr);
     preload.EnvironmentSettled();
     if (!opened) {

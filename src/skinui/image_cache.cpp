@@ -6,6 +6,7 @@
 
 #include "app/debug_log.h"
 #include "platform/file_contents.h"
+#include "skinui/predecoded_pictures.h"
 #include "skinui/skin_archive.h"
 
 namespace skinui {
@@ -83,6 +84,7 @@ std::string ImageCache::DoubleDensityName(std::string_view name) {
 
 cairo_surface_t* ImageCache::Load(const std::string& name, const SkinArchive* archive) const {
     if (archive) {
+        if (cairo_surface_t* ready = predecoded_pictures::Take(name, archive)) return ready;
         const auto* bytes = archive->Find(name);
         return bytes ? DecodePng(bytes->data(), bytes->size()) : nullptr;
     }

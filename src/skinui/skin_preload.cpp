@@ -3,16 +3,19 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/debug_output.h"
+#include "skinui/predecoded_pictures.h"
 #include "skinui/skin_archive.h"
 
 namespace skinui {
 
-SkinPreload::SkinPreload(std::string_view resourceType, int resourceId) {
+SkinPreload::SkinPreload(std::string_view resourceType, int resourceId,
+                         std::vector<std::string> pictures) {
     // The debug log picks its channel from the environment on first use: here,
     // before the thread that may log runs.
     platform::DebugOutputEnabled();
+    predecoded_pictures::Expect(pictures);
     thread_ = std::thread([this, type = std::string(resourceType), resourceId] {
-        SkinArchive::Shared(type, resourceId);
+        predecoded_pictures::DecodeExpected(SkinArchive::Shared(type, resourceId));
         std::unique_lock lock(mutex_);
         settledChanged_.wait(lock, [this] { return settled_; });
         lock.unlock();
@@ -24,6 +27,7 @@ SkinPreload::SkinPreload(std::string_view resourceType, int resourceId) {
 SkinPreload::~SkinPreload() {
     EnvironmentSettled();
     if (thread_.joinable()) thread_.join();
+    predecoded_pictures::Discard();
 }
 
 void SkinPreload::EnvironmentSettled() {

@@ -46,6 +46,9 @@ public:
     static constexpr unsigned kCloseRequest = 0x0400 + 1001;
     static constexpr unsigned TIMER_TOP_SHOW = 10;
     static constexpr unsigned TIMER_FINISH_CLOSE = 11;
+    // The picture the welcome page paints first (its layout's background),
+    // decoded ahead while the program starts.
+    static constexpr const char* kWelcomeBackground = "res\\mainWnd\\bg1.png";
 
     enum Page { kWelcomePage = 0, kCustomPage = 1, kInstallingPage = 2, kFinishedPage = 3 };
 

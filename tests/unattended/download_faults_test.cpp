@@ -173,4 +173,33 @@ TEST_F(DownloadFaultsTest, KilledMidDownloadAndStartedAgainItFinishes) {
     }
 }
 
+// The installer loads its download engine from its own folder when the
+// download starts. A copy without it, or with something else under its name,
+// fails the download with the reason and leaves nothing behind.
+TEST_F(DownloadFaultsTest, WithoutItsDownloadEngineTheDownloadFailsWithTheReason) {
+    const fs::path package = MarkingPackage(1100 * 1024);
+    DownloadService service(package);
+    const struct {
+        const char* name;
+        const char* engine;  // the engine file's content; nullptr for none
+    } cases[] = {{"missing", nullptr}, {"not a library", "#!/bin/sh\necho ran\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = c.engine != nullptr ? "other" : "none";
+        const fs::path programFolder = testsupport::NewFolder("program-" + tag);
+        const fs::path installer = programFolder / "vantyx-installer";
+        fs::copy_file(VANTYX_INSTALLER, installer);
+        if (c.engine != nullptr) WriteFile(programFolder / "vantyx-download-engine.so", c.engine);
+        const fs::path folder = root_ / ("target-" + tag);
+        const auto result = testsupport::RunProcess({installer.string(), "-silent=true",
+                                                     "-downloadurl=" + service.Url(),
+                                                     "-installdir=" + folder.string()});
+        EXPECT_EQ(result.exitCode, kExitDownloadFailed) << result.err;
+        EXPECT_THAT(result.err, ::testing::HasSubstr("the download engine could not be loaded"));
+        EXPECT_THAT(result.err, ::testing::HasSubstr("vantyx-download-engine.so"));
+        EXPECT_FALSE(fs::exists(mark_));
+        EXPECT_THAT(FileNames(folder), IsEmpty());
+    }
+}
+
 }  // namespace
