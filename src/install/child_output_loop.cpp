@@ -8,8 +8,13 @@
 #include "install/utils_exception.h"
 
 namespace {
-// How often the child's end is looked for while it is quiet.
+// How often the child's end is looked for while it is quiet, and how long a
+// line cut short waits for its rest.
 constexpr int kPollIntervalMs = 100;
+// How long a quiet child is waited for when its end wakes the wait and
+// nothing else is due: a package that works without a word for minutes costs
+// no more than a look a second.
+constexpr int kQuietWaitMs = 1000;
 // How much output left behind by an ended child is still read at most.
 constexpr size_t kLeftoverLimit = 1024 * 1024;
 // How long a child asked to end has before it is killed.
@@ -21,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 class LingerWatch {
 public:
     explicit LingerWatch(std::chrono::milliseconds limit) : limit_(limit) {}
+
+    bool Armed() const { return seen_ && stage_ < 2; }
 
     void VerdictSeen() {
         if (seen_) return;
@@ -53,8 +60,9 @@ private:
 platform::ProcessExit FollowChildOutput(ChildProcess& child,
                                         const std::function<void(std::string_view)>& onChunk) {
     std::string chunk;
+    const int wait = child.SeesEndWhileWaiting() ? kQuietWaitMs : kPollIntervalMs;
     while (!child.ExitStatus()) {
-        if (child.ReadOutput(chunk, kPollIntervalMs) == ChildProcess::Output::Chunk) {
+        if (child.ReadOutput(chunk, wait) == ChildProcess::Output::Chunk) {
             onChunk(chunk);
         }
     }
@@ -78,7 +86,9 @@ platform::ProcessExit FollowChildStatus(ChildProcess& child,
 
     std::string chunk;
     while (!child.ExitStatus()) {
-        switch (child.ReadOutput(chunk, kPollIntervalMs)) {
+        // Short looks while a line waits for its rest or the linger watch runs.
+        const bool due = lines.HasPending() || linger.Armed() || !child.SeesEndWhileWaiting();
+        switch (child.ReadOutput(chunk, due ? kPollIntervalMs : kQuietWaitMs)) {
             case ChildProcess::Output::Chunk:
                 hand(lines.Take(chunk, codePage()));
                 break;

@@ -55,6 +55,7 @@ void ChildProcess::Spawn(std::vector<std::string> argv) {
         DEBUG_LOG("cannot start %s: %s", argv.empty() ? "" : argv.front().c_str(), reason.c_str());
         throw Utils::Exception();
     }
+    m_ExitHandle = platform::OpenProcessExitHandle(m_ProcessId);
     // Only the child holds these now, so our reads see the end of its output
     // once it and everything it started have gone.
     m_OutputPipe.CloseWrite();
@@ -81,12 +82,15 @@ void ChildProcess::DrainError() {
 
 ChildProcess::Output ChildProcess::ReadOutput(std::string& chunk, int timeoutMs) {
     chunk.clear();
-    const platform::PipeHandle handles[2] = {m_OutputPipe.m_Read, m_ErrorPipe.m_Read};
+    // Once the end is known, the handle that tells of it would always be ready.
+    const platform::PipeHandle ended = m_Exit ? platform::kNoPipeHandle : m_ExitHandle;
+    const platform::PipeHandle handles[3] = {m_OutputPipe.m_Read, m_ErrorPipe.m_Read, ended};
     if (handles[0] == platform::kNoPipeHandle && handles[1] == platform::kNoPipeHandle) {
-        platform::WaitForPipes(handles, 0, timeoutMs);
+        if (platform::WaitForPipes(&ended, 1, timeoutMs) != 0) ExitStatus();
         return Output::Ended;
     }
-    const unsigned ready = platform::WaitForPipes(handles, 2, timeoutMs);
+    const unsigned ready = platform::WaitForPipes(handles, 3, timeoutMs);
+    if ((ready & 4u) != 0) ExitStatus();
     if ((ready & 2u) != 0) DrainError();
     if (handles[0] == platform::kNoPipeHandle) return Output::Ended;
     if ((ready & 1u) == 0) return Output::Idle;
@@ -112,6 +116,7 @@ platform::ProcessExit ChildProcess::Wait() {
         const platform::ProcessExit exit = platform::WaitProcessExit(m_ProcessId);
         m_Reaped = true;
         if (!m_Exit) m_Exit = exit;
+        platform::ClosePipe(m_ExitHandle);
     }
     return m_Exit.value_or(platform::ProcessExit{});
 }

@@ -41,8 +41,10 @@ public:
 
     // Waits at most timeoutMs (0: only looks) for standard output and takes at
     // most kChunkSize bytes of it into chunk. Whatever standard error holds
-    // meanwhile is read and dropped.
+    // meanwhile is read and dropped. Where the child's end can be waited for
+    // (SeesEndWhileWaiting), the wait also ends when the child does.
     Output ReadOutput(std::string& chunk, int timeoutMs);
+    bool SeesEndWhileWaiting() const { return m_ExitHandle != platform::kNoPipeHandle; }
 
     // How the child ended; nullopt while it runs. An ended child stays
     // unreaped until Wait, so its process group can still be signalled.
@@ -74,4 +76,5 @@ private:
     platform::ProcessId m_ProcessId = 0;
     std::optional<platform::ProcessExit> m_Exit;
     bool m_Reaped = false;
+    platform::PipeHandle m_ExitHandle = platform::kNoPipeHandle;
 };

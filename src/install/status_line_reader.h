@@ -25,6 +25,9 @@ public:
     // the next read's bytes, unless the output has ended.
     std::string Flush(unsigned codePage, bool outputEnded);
 
+    // Whether bytes of an unfinished line are kept.
+    bool HasPending() const { return !pending_.empty(); }
+
 private:
     std::string DecodeLine(std::string_view bytes, unsigned codePage) const;
 

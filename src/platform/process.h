@@ -43,6 +43,12 @@ std::optional<ProcessExit> PollProcessExit(ProcessId process);
 // Waits without time limit for the child to end and reaps it.
 ProcessExit WaitProcessExit(ProcessId process);
 
+// A handle that WaitForPipes sees ready once the child has ended, so that a
+// wait for its output ends with the child too (Linux: a pidfd). Opened while
+// the child is not reaped; closed with ClosePipe. kNoPipeHandle where the
+// system has none (Windows): whoever waits must then look again soon.
+PipeHandle OpenProcessExitHandle(ProcessId process);
+
 // How to end a process group.
 enum class GroupEnd {
     Ask,  // ask it to end (SIGTERM; on Windows, WM_CLOSE to its windows)

@@ -52,6 +52,13 @@ void Control::SetEnabled(bool enabled) {
     Invalidate();
 }
 
+void Control::SetBkImage(std::string_view image) {
+    if (image == bkImage_) return;
+    // Assigned, so that an animation's frames reuse the text's memory.
+    bkImage_.assign(image);
+    if (manager_ && visible_) manager_->InvalidatePictures(rect_);
+}
+
 void Control::SetText(std::string text) {
     text_ = std::move(text);
     Invalidate();

@@ -76,10 +76,7 @@ class Control {
 
     // Background and border.
     const std::string& GetBkImage() const { return bkImage_; }
-    void SetBkImage(std::string image) {
-        bkImage_ = std::move(image);
-        Invalidate();
-    }
+    void SetBkImage(std::string_view image);
     std::optional<uint32_t> GetBkColor() const { return bkColor_; }
     void SetBkColor(uint32_t argb) {
         bkColor_ = argb;

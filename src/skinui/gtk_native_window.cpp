@@ -3,7 +3,27 @@
 #include "skinui/gtk_skin_window.h"
 #include "skinui/window_base.h"
 
+// Xlib defines names such as None that clash with other headers; it comes last.
+#include <gdk/gdkx.h>
+
 namespace skinui {
+
+namespace {
+
+// Frames are synchronised with a compositing window manager that says when
+// it has drawn them. Without one (no window manager, or one that does not),
+// GDK asks the X server again at the end of every frame whether one has come,
+// a round trip for each of an animation's frames; the window then does without.
+void SyncFramesOnlyWithAWindowManager(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    if (!gdk_x11_screen_supports_net_wm_hint(
+            gdk_window_get_screen(window), gdk_atom_intern_static_string("_NET_WM_FRAME_DRAWN"))) {
+        gdk_x11_window_set_frame_sync_enabled(window, FALSE);
+    }
+}
+
+}  // namespace
 
 GtkNativeWindow::GtkNativeWindow(WindowBase& window, NativeWindow* owner) : window_(window) {
     widget_ = NewSkinGtkWindow(window);
@@ -32,6 +52,7 @@ GtkNativeWindow::GtkNativeWindow(WindowBase& window, NativeWindow* owner) : wind
     g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
     g_signal_connect(widget_, "map-event", G_CALLBACK(OnMap), this);
     gtk_widget_realize(widget_);
+    SyncFramesOnlyWithAWindowManager(widget_);
     Send(Message::kCreate);
 }
 

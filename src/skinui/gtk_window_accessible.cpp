@@ -2,6 +2,8 @@
 
 #include <gtk/gtk-a11y.h>
 
+#include <cstdint>
+
 #include "skinui/gtk_accessible_children.h"
 #include "skinui/gtk_skin_window.h"
 #include "skinui/window_base.h"
@@ -12,6 +14,8 @@ struct SkinuiWindowAccessible {
     GtkWindowAccessible parent;
     skinui::AccessibleChildren* children;
     guint syncSource;
+    // The window's count of changes when the last repaint was looked at.
+    uint64_t changesSeen;
     GdkFrameClock* clock;
     gchar* name;
     gchar* description;
@@ -49,7 +53,15 @@ void ScheduleSync(SkinuiWindowAccessible* self) {
 }
 
 void AfterPaint(GdkFrameClock*, gpointer data) {
-    ScheduleSync(Self(data));
+    // A repaint for new pictures alone (an animation's frames, many a second)
+    // changes nothing to report.
+    SkinuiWindowAccessible* self = Self(data);
+    if (skinui::WindowBase* window = WindowOf(ATK_OBJECT(self))) {
+        const uint64_t changes = window->GetPaintManager().GetChangeCount();
+        if (changes == self->changesSeen) return;
+        self->changesSeen = changes;
+    }
+    ScheduleSync(self);
 }
 
 void OnActiveChanged(GObject*, GParamSpec*, gpointer data) {
@@ -156,6 +168,7 @@ void skinui_window_accessible_class_init(SkinuiWindowAccessibleClass* klass) {
 void skinui_window_accessible_init(SkinuiWindowAccessible* self) {
     self->children = nullptr;
     self->syncSource = 0;
+    self->changesSeen = UINT64_MAX;
     self->clock = nullptr;
     self->name = nullptr;
     self->description = nullptr;

@@ -26,8 +26,12 @@ struct ScaledPart {
 };
 struct ScaledParts {
     std::vector<ScaledPart> parts;
+    // The whole image, unstretched, beside the drawings of each display it is
+    // drawn on: parts drawn at their own size are copied from there.
+    std::vector<ScaledPart> onDisplays;
     ~ScaledParts() {
         for (auto& part : parts) cairo_surface_destroy(part.surface);
+        for (auto& copy : onDisplays) cairo_surface_destroy(copy.surface);
     }
 };
 const cairo_user_data_key_t kScaledPartsKey{};
@@ -49,12 +53,69 @@ double PixelScale(cairo_t* cr) {
     return scale;
 }
 
+// The copies kept with `image`, made on first use; nullptr when they cannot be kept.
+ScaledParts* CopiesOf(cairo_surface_t* image) {
+    auto* cache = static_cast<ScaledParts*>(cairo_surface_get_user_data(image, &kScaledPartsKey));
+    if (cache) return cache;
+    cache = new ScaledParts;
+    if (cairo_surface_set_user_data(image, &kScaledPartsKey, cache, [](void* data) {
+            delete static_cast<ScaledParts*>(data);
+        }) != CAIRO_STATUS_SUCCESS) {
+        delete cache;
+        return nullptr;
+    }
+    return cache;
+}
+
+// The whole image, at its own size and density, beside the drawings of the
+// display `target` belongs to (on X a pixmap), so that drawing it or a part of
+// it there again sends no pixels and leaves the compositing to the display:
+// each frame of an animation is then a copy on the display's side. nullptr
+// when `target` is in our memory, has another density than the image, or the
+// copy cannot be made.
+cairo_surface_t* DisplayCopy(cairo_surface_t* image, cairo_surface_t* target) {
+    const cairo_surface_type_t type = cairo_surface_get_type(target);
+    if (type == CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+    double imageX = 1, imageY = 1, targetX = 1, targetY = 1;
+    cairo_surface_get_device_scale(image, &imageX, &imageY);
+    cairo_surface_get_device_scale(target, &targetX, &targetY);
+    if (imageX != targetX || imageY != targetY) return nullptr;
+    ScaledParts* cache = CopiesOf(image);
+    if (!cache) return nullptr;
+    cairo_device_t* device = cairo_surface_get_device(target);
+    for (const ScaledPart& copy : cache->onDisplays) {
+        if (copy.type == type && copy.device == device) return copy.surface;
+    }
+    const int pixelsX = cairo_image_surface_get_width(image);
+    const int pixelsY = cairo_image_surface_get_height(image);
+    const int width = static_cast<int>(pixelsX / imageX),
+              height = static_cast<int>(pixelsY / imageY);
+    if (width <= 0 || height <= 0 || width * imageX != pixelsX || height * imageY != pixelsY) {
+        return nullptr;
+    }
+    cairo_surface_t* copy =
+        cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cache->onDisplays.push_back(
+        ScaledPart{{0, 0, width, height}, pixelsX, pixelsY, imageX, type, device, copy});
+    return copy;
+}
+
 // The image part `src` stretched to `width` x `height` user units at `scale`
 // device pixels per unit, drawn the same way PaintPart draws it, for drawing
 // onto `target`; nullptr when it cannot be made.
 cairo_surface_t* ScaledCopy(cairo_surface_t* image, const Rect& src, int width, int height,
                             double scale, cairo_surface_t* target) {
-    auto* cache = static_cast<ScaledParts*>(cairo_surface_get_user_data(image, &kScaledPartsKey));
+    ScaledParts* cache = CopiesOf(image);
+    if (!cache) return nullptr;
     const int pixelsX = static_cast<int>(width * scale), pixelsY = static_cast<int>(height * scale);
     double targetX = 1, targetY = 1;
     cairo_surface_get_device_scale(target, &targetX, &targetY);
@@ -67,20 +128,10 @@ cairo_surface_t* ScaledCopy(cairo_surface_t* image, const Rect& src, int width, 
                             onDisplay ? type : CAIRO_SURFACE_TYPE_IMAGE,
                             onDisplay ? cairo_surface_get_device(target) : nullptr,
                             nullptr};
-    if (cache) {
-        for (const ScaledPart& part : cache->parts) {
-            if (part.src == src && part.width == pixelsX && part.height == pixelsY &&
-                part.scale == scale && part.type == wanted.type && part.device == wanted.device) {
-                return part.surface;
-            }
-        }
-    } else {
-        cache = new ScaledParts;
-        if (cairo_surface_set_user_data(image, &kScaledPartsKey, cache, [](void* data) {
-                delete static_cast<ScaledParts*>(data);
-            }) != CAIRO_STATUS_SUCCESS) {
-            delete cache;
-            return nullptr;
+    for (const ScaledPart& part : cache->parts) {
+        if (part.src == src && part.width == pixelsX && part.height == pixelsY &&
+            part.scale == scale && part.type == wanted.type && part.device == wanted.device) {
+            return part.surface;
         }
     }
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsX, pixelsY);
@@ -132,18 +183,30 @@ void PaintPart(cairo_t* cr, cairo_surface_t* image, const Rect& src, const Rect&
                bool xtiled, bool ytiled) {
     if (src.IsEmpty() || dst.IsEmpty()) return;
     const bool stretched = src.Width() != dst.Width() || src.Height() != dst.Height();
-    if (stretched && !xtiled && !ytiled && alpha == 1.0) {
+    // Pixel for pixel only when the image has the density of the target too.
+    double imageScale = 1, targetScale = 1, unused = 1;
+    cairo_surface_get_device_scale(image, &imageScale, &unused);
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &targetScale, &unused);
+    if (!xtiled && !ytiled) {
+        // From a copy kept in the form it is drawn in: stretched to the size
+        // drawn, or unstretched on the display.
         const double scale = PixelScale(cr);
-        cairo_surface_t* copy = scale > 0 ? ScaledCopy(image, src, dst.Width(), dst.Height(), scale,
-                                                       cairo_get_group_target(cr))
-                                          : nullptr;
+        cairo_surface_t* copy = nullptr;
+        Point origin{dst.left, dst.top};
+        if (scale > 0 && stretched && alpha == 1.0) {
+            copy = ScaledCopy(image, src, dst.Width(), dst.Height(), scale,
+                              cairo_get_group_target(cr));
+        } else if (scale > 0 && !stretched && scale == imageScale) {
+            copy = DisplayCopy(image, cairo_get_group_target(cr));
+            origin = {dst.left - src.left, dst.top - src.top};
+        }
         if (copy) {
             cairo_save(cr);
             cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
             cairo_clip(cr);
-            cairo_set_source_surface(cr, copy, dst.left, dst.top);
+            cairo_set_source_surface(cr, copy, origin.x, origin.y);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-            cairo_paint(cr);
+            cairo_paint_with_alpha(cr, alpha);
             cairo_restore(cr);
             return;
         }
@@ -161,10 +224,6 @@ void PaintPart(cairo_t* cr, cairo_surface_t* image, const Rect& src, const Rect&
     cairo_matrix_translate(&matrix, -dst.left, -dst.top);
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_pattern_set_extend(pattern, (xtiled || ytiled) ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    // Pixel for pixel only when the image has the density of the target too.
-    double imageScale = 1, targetScale = 1, unused = 1;
-    cairo_surface_get_device_scale(image, &imageScale, &unused);
-    cairo_surface_get_device_scale(cairo_get_group_target(cr), &targetScale, &unused);
     if (sx == 1.0 && sy == 1.0 && imageScale == targetScale) {
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     }

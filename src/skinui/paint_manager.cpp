@@ -157,6 +157,11 @@ void PaintManager::SetInvalidateHandler(std::function<void(const Rect&)> handler
 }
 
 void PaintManager::Invalidate(const Rect& rect) {
+    ++changes_;
+    InvalidatePictures(rect);
+}
+
+void PaintManager::InvalidatePictures(const Rect& rect) {
     if (invalidate_ && !rect.IsEmpty()) invalidate_(rect);
 }
 

@@ -78,6 +78,12 @@ class PaintManager {
     // Called with each rectangle that needs painting again.
     void SetInvalidateHandler(std::function<void(const Rect&)> handler);
     void Invalidate(const Rect& rect);
+    // The same for a control whose pictures alone changed (an animation's
+    // next frame): nothing that the window reports to screen readers changed.
+    void InvalidatePictures(const Rect& rect);
+    // Counts the invalidations other than those of pictures alone, so that
+    // what mirrors the controls' states (accessibility) knows when to look.
+    uint64_t GetChangeCount() const { return changes_; }
     void Paint(cairo_t* cr, const Rect& dirty);
 
     // --- Notifications -------------------------------------------------------
@@ -140,6 +146,7 @@ private:
     Size clientSize_;
     bool needLayout_ = true;
     std::function<void(const Rect&)> invalidate_;
+    uint64_t changes_ = 0;
 
     std::vector<NotifyListener*> listeners_;
     GMainContext* context_;

@@ -71,6 +71,24 @@ TEST(ChildProcess, OtherChildrenDoNotHoldItsPipesOpen) {
     quick.Wait();
 }
 
+// A child whose output something it started keeps open: a wait for its
+// output ends when the child does, not when the wait's time is up (here far
+// longer than a test may run), so a quiet child costs no frequent looks.
+TEST(ChildProcess, AWaitForOutputEndsWithTheChild) {
+    ChildProcess child;
+    child.Start("/bin/sh -c \"sleep 600 & exit 3\"");
+    ASSERT_TRUE(child.SeesEndWhileWaiting());
+    std::string chunk;
+    ChildProcess::Output got;
+    while ((got = child.ReadOutput(chunk, 3600 * 1000)) == ChildProcess::Output::Chunk) {
+    }
+    EXPECT_EQ(got, ChildProcess::Output::Idle);
+    ASSERT_TRUE(child.ExitStatus());
+    EXPECT_EQ(child.ExitStatus()->code, 3);
+    child.EndGroup(platform::GroupEnd::Now);  // the sleep, which holds the pipe
+    child.Wait();
+}
+
 TEST(ChildProcess, ReportsExitCodesAndSignals) {
     const std::pair<std::string, platform::ProcessExit> cases[] = {
         {"/bin/sh -c \"exit 7\"", {false, 7}},

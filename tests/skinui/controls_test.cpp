@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "skinui/check_box.h"
 #include "skinui/combo.h"
 #include "skinui/edit.h"
 #include "skinui/key_codes.h"
@@ -99,6 +103,44 @@ TEST_F(ControlsTest, UnknownElementsGoToTheFactoryAndUnknownAttributesAreIgnored
     // Left out elements take no space: the label follows the sequence label.
     EXPECT_EQ(manager_.FindControl("after")->GetPos(), (Rect{0, 28, 300, 200}));
     EXPECT_EQ(manager_.GetWindowAttribute("customthing"), "1");
+}
+
+// Screen readers are told what changed after a repaint that follows a change:
+// every change of what a control reports counts, while a new picture alone
+// (an animation's next frame, many a second) repaints without counting.
+TEST_F(ControlsTest, ChangesCountForScreenReadersButNewPicturesAloneDoNot) {
+    Build(R"(<Window size="300,200"><VerticalLayout>
+               <Label name="text" height="20" text="a"/>
+               <CheckBox name="tick" height="20"/>
+               <Progress name="bar" height="8"/>
+               <Label name="anim" height="50" bkimage="0.png"/></VerticalLayout></Window>)");
+    std::vector<Rect> repainted;
+    manager_.SetInvalidateHandler([&](const Rect& rect) { repainted.push_back(rect); });
+    Control* anim = manager_.FindControl("anim");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool counts;
+    } cases[] = {
+        {"text", [&] { manager_.FindControl("text")->SetText("b"); }, true},
+        {"enabled", [&] { manager_.FindControl("text")->SetEnabled(false); }, true},
+        {"ticked", [&] { dynamic_cast<CheckBox*>(manager_.FindControl("tick"))->SetCheck(true); },
+         true},
+        {"value", [&] { dynamic_cast<Progress*>(manager_.FindControl("bar"))->SetValue(30); },
+         true},
+        {"focus", [&] { manager_.SetFocus(manager_.FindControl("tick")); }, true},
+        {"hidden", [&] { manager_.FindControl("text")->SetVisible(false); }, true},
+        {"next frame", [&] { anim->SetBkImage("1.png"); }, false},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = manager_.GetChangeCount();
+        repainted.clear();
+        c.change();
+        EXPECT_FALSE(repainted.empty()) << c.what;
+        EXPECT_EQ(manager_.GetChangeCount() != before, c.counts) << c.what;
+    }
+    // The frame's own rectangle is all that is painted again.
+    EXPECT_EQ(repainted, (std::vector<Rect>{anim->GetPos()}));
 }
 
 TEST_F(ControlsTest, LayoutsThatAreNotLayoutsBuildNothing) {

@@ -7,12 +7,16 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "skinui/gtk_host.h"
 #include "skinui/headless_host.h"
+#include "skinui/image_painter.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 #include "ui/skin_frame.h"
@@ -171,6 +175,106 @@ TEST_F(GtkWindowTest, ScreenShowsWhatTheHeadlessRenderShows) {
     }
     cairo_surface_destroy(render);
     g_object_unref(screen);
+}
+
+// Pictures drawn onto the display (an X pixmap, as GTK's paint buffers are)
+// come from copies kept on the display's side. Whatever the part, place,
+// fade, clip or density, and drawn once more from the copy, they must show
+// what drawing them into our memory shows.
+TEST_F(GtkWindowTest, PicturesDrawnOnTheDisplayShowWhatMemoryShows) {
+    // Translucent pictures with detail in every pixel, so that a part taken
+    // from the wrong place or drawn twice shows; one of them drawn for a
+    // screen of twice the density.
+    const auto picture = [](int width, int height, double density) {
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(image));
+        const int stride = cairo_image_surface_get_stride(image) / 4;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t a = 255 - (x * 5 + y * 3) % 160;
+                const auto channel = [a](int v) {
+                    return static_cast<uint32_t>(v % 256) * a / 255;
+                };
+                data[y * stride + x] =
+                    a << 24 | channel(x * 7) << 16 | channel(y * 11) << 8 | channel(x * y);
+            }
+        }
+        cairo_surface_mark_dirty(image);
+        cairo_surface_set_device_scale(image, density, density);
+        return image;
+    };
+    cairo_surface_t* plain = picture(37, 23, 1);
+    cairo_surface_t* dense = picture(74, 46, 2);
+
+    GdkWindow* root = gdk_get_default_root_window();
+    // Draws into `target` (80 x 60 layout pixels at `scale`) over an opaque
+    // ground and gives back its pixels.
+    const auto render = [](cairo_surface_t* target, double scale, cairo_surface_t* image,
+                           const char* attributes, const Rect& control,
+                           const std::optional<Rect>& clip) {
+        cairo_surface_set_device_scale(target, scale, scale);
+        cairo_t* cr = cairo_create(target);
+        cairo_set_source_rgb(cr, 0.2, 0.5, 0.7);
+        cairo_paint(cr);
+        if (clip) {
+            cairo_rectangle(cr, clip->left, clip->top, clip->Width(), clip->Height());
+            cairo_clip(cr);
+        }
+        skinui::PaintImage(cr, image, control, skinui::ImageAttributes::Parse(attributes));
+        cairo_destroy(cr);
+        cairo_surface_t* pixels = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, static_cast<int>(80 * scale), static_cast<int>(60 * scale));
+        cairo_surface_set_device_scale(pixels, scale, scale);
+        cairo_t* copy = cairo_create(pixels);
+        cairo_set_source_surface(copy, target, 0, 0);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+        cairo_surface_flush(pixels);
+        return pixels;
+    };
+    const struct {
+        const char* what;
+        cairo_surface_t* image;
+        const char* attributes;
+        Rect control;
+        std::optional<Rect> clip;
+    } cases[] = {
+        {"at its own size", plain, "x", {5, 7, 42, 30}, {}},
+        {"again, from the kept copy", plain, "x", {5, 7, 42, 30}, {}},
+        {"at another place", plain, "x", {30, 31, 67, 54}, {}},
+        {"nine-patch", plain, "file='x' corner='4,5,6,3'", {3, 2, 61, 44}, {}},
+        {"inside dest", plain, "file='x' dest='2,3,39,26'", {10, 10, 70, 50}, {}},
+        {"faded", plain, "file='x' fade='128'", {5, 7, 42, 30}, {}},
+        {"clipped", plain, "x", {5, 7, 42, 30}, Rect{20, 12, 33, 25}},
+        {"dense, at its own size", dense, "x", {5, 7, 42, 30}, {}},
+        {"dense nine-patch", dense, "file='x' corner='4,5,6,3'", {3, 2, 61, 44}, {}},
+    };
+    for (const auto& c : cases) {
+        double density = 1, unused = 1;
+        cairo_surface_get_device_scale(c.image, &density, &unused);
+        cairo_surface_t* onDisplay = gdk_window_create_similar_surface(
+            root, CAIRO_CONTENT_COLOR_ALPHA, static_cast<int>(80 * density),
+            static_cast<int>(60 * density));
+        ASSERT_EQ(cairo_surface_get_type(onDisplay), CAIRO_SURFACE_TYPE_XLIB);
+        cairo_surface_t* inMemory = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, static_cast<int>(80 * density), static_cast<int>(60 * density));
+        cairo_surface_t* shown =
+            render(onDisplay, density, c.image, c.attributes, c.control, c.clip);
+        cairo_surface_t* wanted =
+            render(inMemory, density, c.image, c.attributes, c.control, c.clip);
+        const int bytes =
+            cairo_image_surface_get_stride(wanted) * cairo_image_surface_get_height(wanted);
+        const unsigned char* a = cairo_image_surface_get_data(shown);
+        const unsigned char* b = cairo_image_surface_get_data(wanted);
+        int worst = 0;
+        for (int i = 0; i < bytes; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+        // Rounding may differ by one step where the display composites.
+        EXPECT_LE(worst, 1) << c.what;
+        for (cairo_surface_t* s : {onDisplay, inMemory, shown, wanted}) cairo_surface_destroy(s);
+    }
+    cairo_surface_destroy(plain);
+    cairo_surface_destroy(dense);
 }
 
 TEST_F(GtkWindowTest, RealKeysAndClicks) {

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,12 @@ std::optional<ProcessExit> PollProcessExit(ProcessId process) {
     if (info.si_pid == 0) return std::nullopt;
     if (info.si_code == CLD_EXITED) return ProcessExit{false, info.si_status};
     return ProcessExit{true, info.si_status};
+}
+
+PipeHandle OpenProcessExitHandle(ProcessId process) {
+    // Not inherited by the children started later (the kernel sets close-on-exec).
+    const long handle = ::syscall(SYS_pidfd_open, static_cast<pid_t>(process), 0);
+    return handle < 0 ? kNoPipeHandle : static_cast<PipeHandle>(handle);
 }
 
 ProcessExit WaitProcessExit(ProcessId process) {

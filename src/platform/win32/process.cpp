@@ -213,6 +213,11 @@ ProcessExit WaitProcessExit(ProcessId process) {
     return exit;
 }
 
+PipeHandle OpenProcessExitHandle(ProcessId) {
+    // WaitForPipes looks at anonymous pipes only, which cannot be waited on.
+    return kNoPipeHandle;
+}
+
 void EndProcessGroup(ProcessId leader, GroupEnd how) {
     std::lock_guard lock(ChildrenMutex());
     const auto found = Children().find(leader);
