@@ -20,6 +20,13 @@ std::filesystem::path NewFolder(const std::string& name) {
     return folder;
 }
 
+std::string JoinPath(const std::string& base, std::string rest) {
+    for (char& c : rest) {
+        if (c == '/') c = kSeparator;
+    }
+    return base + kSeparator + rest;
+}
+
 void WriteFile(const std::filesystem::path& path, const std::string& contents) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << contents;
