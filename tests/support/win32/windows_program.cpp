@@ -116,7 +116,7 @@ std::string WithLineFeeds(std::string text) {
 
 void KillProcess(HANDLE process) {
     ::TerminateProcess(process, 128 + 9);
-    ::WaitForSingleObject(process, INFINITE);
+    ::WaitForSingleObject(process, 10000);
 }
 
 }  // namespace testsupport::win32
