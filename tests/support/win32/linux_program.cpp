@@ -100,11 +100,18 @@ LinuxProcess::LinuxProcess(const std::vector<std::string>& argv, const ProcessOp
         script += "cd " + ShellQuoted(UnixArgument(options.workingDirectory)) + " || exit\n";
     }
     const std::string stdinFile = input.empty() ? "/dev/null" : UnixPath(input);
-    script += "timeout -s KILL 600 " + command + " <" + ShellQuoted(stdinFile) + " >" +
-              ShellQuoted(UnixPath(out)) + " 2>" + ShellQuoted(UnixPath(err)) + " &\n";
-    script += "echo $! >pid.part && mv pid.part pid\n";
-    script += "wait $!\n";
+    script += command + " <" + ShellQuoted(stdinFile) + " >" + ShellQuoted(UnixPath(out)) + " 2>" +
+              ShellQuoted(UnixPath(err)) + " &\n";
+    script += "child=$!\n";
+    script += "echo $child >pid.part && mv pid.part pid\n";
+    // Should the test die without ending it, the program ends after ten minutes.
+    script +=
+        "(trap 'kill $sleeper; exit' TERM; sleep 600 & sleeper=$!; wait $sleeper; "
+        "kill -KILL $child) &\n";
+    script += "watchdog=$!\n";
+    script += "wait $child\n";
     script += "echo $? >exit.part && mv exit.part exit\n";
+    script += "kill $watchdog\n";
     WriteFile(folder_ / "run.sh", script);
 
     const std::string folder = UnixPath(folder_);
@@ -137,8 +144,7 @@ void LinuxProcess::Kill() {
     if (ExitCode()) return;
     const int pid = Pid();
     if (pid <= 0) return;
-    // The program runs under timeout(1), which passes the signal on.
-    StartThroughWine(L"Z:\\bin\\kill -TERM " + std::to_wstring(pid));
+    StartThroughWine(L"Z:\\bin\\kill -KILL " + std::to_wstring(pid));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ExitCode() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -41,7 +41,7 @@ public:
     // The exit code (128 + signal for a killed program), or nullopt while it
     // runs.
     std::optional<int> ExitCode();
-    // Ends it with SIGTERM and waits (at most 10 s) until it has ended.
+    // Kills it with SIGKILL and waits (at most 10 s) until it has ended.
     void Kill();
     // Its Unix process id, 0 before it is known.
     int Pid();
