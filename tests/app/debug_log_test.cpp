@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/process_info.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -60,8 +61,9 @@ TEST(DebugLogChild, WritesFromTwoThreads) {
 TEST(DebugLogTest, LinesFromTwoThreadsArriveWhole) {
     const auto log = testsupport::NewFolder("log") / "debug.log";
     const auto result = testsupport::RunProcess(
-        {"/proc/self/exe", "--gtest_filter=DebugLogChild.*"},
-        testsupport::WithEnvironment({{testsupport::kChildMarker, "1"}, {"TARVO_DEBUG_OUTPUT", log.string()}}));
+        {platform::ExecutablePath(), "--gtest_filter=DebugLogChild.*"},
+        testsupport::WithEnvironment(
+            {{testsupport::kChildMarker, "1"}, {"TARVO_DEBUG_OUTPUT", log.string()}}));
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
     const std::regex shape(
@@ -83,8 +85,10 @@ TEST(DebugLogTest, LinesFromTwoThreadsArriveWhole) {
 }
 
 TEST(DebugLogTest, StandardErrorChannel) {
-    const auto result = testsupport::RunProcess({"/proc/self/exe", "--gtest_filter=DebugLogChild.*"},
-                                                testsupport::WithEnvironment({{testsupport::kChildMarker, "1"}, {"TARVO_DEBUG_OUTPUT", "stderr"}}));
+    const auto result =
+        testsupport::RunProcess({platform::ExecutablePath(), "--gtest_filter=DebugLogChild.*"},
+                                testsupport::WithEnvironment({{testsupport::kChildMarker, "1"},
+                                                              {"TARVO_DEBUG_OUTPUT", "stderr"}}));
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_NE(result.err.find("(Sample::Write)"), std::string::npos);
 }

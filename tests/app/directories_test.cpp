@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -43,6 +46,15 @@ TEST(CreateDirectoriesTest, FailsWhereAFileStands) {
     EXPECT_FALSE(CreateDirectories((base / "file/inner").string()));
 }
 
+#ifdef _WIN32
+TEST(PrivateTempDirTest, IsAFolderInTheUsersTemporaryFolder) {
+    const std::string dir = GetPrivateTempDir();
+    const fs::path temp = fs::temp_directory_path();
+    EXPECT_EQ(fs::path(dir), temp / "~TarvoTemp.92482B06FB471E17" / "");
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(GetPrivateTempDir(), dir);
+}
+#else
 TEST(PrivateTempDirTest, IsPrivateToTheUser) {
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string dir = GetPrivateTempDir();
@@ -50,7 +62,7 @@ TEST(PrivateTempDirTest, IsPrivateToTheUser) {
     EXPECT_EQ(GetPrivateTempDir(), dir);
 
     // Without a runtime folder: the temporary folder, with the user id.
-    ::unsetenv("XDG_RUNTIME_DIR");
+    testsupport::UnsetVariable("XDG_RUNTIME_DIR");
     const std::string temp = GetPrivateTempDir();
     EXPECT_EQ(temp, std::string(std::getenv("TMPDIR")) + "/~TarvoTemp.92482B06FB471E17." +
                         std::to_string(::geteuid()) + "/");
@@ -61,9 +73,10 @@ TEST(PrivateTempDirTest, IsPrivateToTheUser) {
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
 
-    ::setenv("TMPDIR", (testsupport::Root() / "no/such/folder").c_str(), 1);
+    testsupport::SetVariable("TMPDIR", (testsupport::Root() / "no/such/folder"));
     EXPECT_EQ(GetPrivateTempDir(), "");
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    testsupport::SetVariable("XDG_RUNTIME_DIR", runtime);
 }
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/display_language.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -31,18 +32,22 @@ TEST(LocalisationTest, LanguageIdentifiersPickTheirIndex) {
     EXPECT_EQ(LanguageCodeOf(-1), "");
 }
 
+// The locale variables are Linux's source of the display language; Windows
+// asks GetUserDefaultUILanguage.
+#ifndef _WIN32
 TEST(LocalisationTest, TheDefaultFollowsLcAllThenLcMessagesThenLang) {
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
-    ::setenv("LANG", "fr_FR.UTF-8", 1);
+    testsupport::UnsetVariable("LC_ALL");
+    testsupport::UnsetVariable("LC_MESSAGES");
+    testsupport::SetVariable("LANG", "fr_FR.UTF-8");
     EXPECT_EQ(DefaultLanguageIndex(), 6);
-    ::setenv("LC_MESSAGES", "de_DE.UTF-8", 1);
+    testsupport::SetVariable("LC_MESSAGES", "de_DE.UTF-8");
     EXPECT_EQ(DefaultLanguageIndex(), 5);
-    ::setenv("LC_ALL", "it_IT.UTF-8", 1);
+    testsupport::SetVariable("LC_ALL", "it_IT.UTF-8");
     EXPECT_EQ(DefaultLanguageIndex(), 13);
-    ::setenv("LC_ALL", "", 1);  // empty counts as unset
+    testsupport::SetVariable("LC_ALL", "");  // empty counts as unset
     EXPECT_EQ(DefaultLanguageIndex(), 5);
 }
+#endif
 
 TEST(LocalisationTest, ReadsOneLanguagesTexts) {
     const std::string json = R"([

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/utsname.h>
+#endif
 
 #include <iostream>
 
@@ -7,6 +9,7 @@
 #include "app/elapsed_clock.h"
 #include "app/version_probes.h"
 #include "platform/process_info.h"
+#include "support/environment.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -23,7 +26,7 @@ TEST(CheckNetworkTest, VerdictsAndFlags) {
         {"full", Utils::kConnectivityInternet},
     };
     for (const Case& c : cases) {
-        ::setenv("TARVO_CONNECTIVITY", c.connectivity, 1);
+        testsupport::SetVariable("TARVO_CONNECTIVITY", c.connectivity);
         const uint32_t answer = Utils::CheckNetwork();
         EXPECT_EQ(answer, c.expected) << c.connectivity;
         EXPECT_EQ(answer > 65535, std::string(c.connectivity) != "full");
@@ -45,6 +48,19 @@ TEST(ElapsedClockTest, CountsSecondsFromTheStart) {
     EXPECT_EQ(clock.SecondsAt(500), 1.0f);
 }
 
+#ifdef _WIN32
+TEST(VersionProbeTest, ReportsThisSystem) {
+    // RtlGetVersion's numbers, named by the version table.
+    const platform::OsVersion version = GetOsVersionName();
+    EXPECT_EQ(version.family, "Windows");
+    EXPECT_FALSE(version.name.empty());
+}
+
+TEST(Wow64ProbeTest, ThisProcessIsNative) {
+    EXPECT_EQ(platform::KernelMachine(), "x86_64");
+    EXPECT_FALSE(IsWow64());
+}
+#else
 TEST(VersionProbeTest, ReportsThisSystem) {
     const platform::OsVersion version = GetOsVersionName();
     EXPECT_EQ(version.family, "Linux");
@@ -52,6 +68,8 @@ TEST(VersionProbeTest, ReportsThisSystem) {
     ASSERT_EQ(::uname(&names), 0);
     EXPECT_EQ(version.name, names.release);
 }
+
+#endif
 
 TEST(Wow64ProbeTest, OnlyA32BitProcessOnA64BitKernelIsAGuest) {
     const struct {
@@ -69,6 +87,8 @@ TEST(Wow64ProbeTest, OnlyA32BitProcessOnA64BitKernelIsAGuest) {
     }
 }
 
+// uname and a 32-bit personality are Linux's.
+#ifndef _WIN32
 TEST(Wow64ProbeTest, AsksTheKernelNotThePersonality) {
     utsname names{};
     ASSERT_EQ(::uname(&names), 0);
@@ -95,5 +115,6 @@ TEST(Wow64ProbeChild, PrintsTheMachineNames) {
     ASSERT_EQ(::uname(&names), 0);
     std::cout << "uname " << names.machine << ", kernel " << platform::KernelMachine() << std::endl;
 }
+#endif
 
 }  // namespace

@@ -48,7 +48,12 @@ TEST(ThreadTest, LongNamesAreCutForTheSystem) {
     Utils::Thread thread("UnInstaller-with-a-long-name", [&] { name = platform::CurrentThreadName(); });
     thread.Resume();
     thread.Join();
+#ifdef _WIN32
+    // A thread's description on Windows has no such limit.
+    EXPECT_EQ(name, "UnInstaller-with-a-long-name");
+#else
     EXPECT_EQ(name, "UnInstaller-wit");
+#endif
 }
 
 TEST(ThreadTest, DestroyingAnUnresumedThreadSkipsItsFunction) {
@@ -78,8 +83,10 @@ TEST(ThreadTraceChild, RunsOneThread) {
 }
 
 TEST(ThreadTest, TracesBeginAndEnd) {
-    const auto result = testsupport::RunProcess({"/proc/self/exe", "--gtest_filter=ThreadTraceChild.*"},
-                                                testsupport::WithEnvironment({{testsupport::kChildMarker, "1"}, {"TARVO_DEBUG_OUTPUT", "stderr"}}));
+    const auto result =
+        testsupport::RunProcess({platform::ExecutablePath(), "--gtest_filter=ThreadTraceChild.*"},
+                                testsupport::WithEnvironment({{testsupport::kChildMarker, "1"},
+                                                              {"TARVO_DEBUG_OUTPUT", "stderr"}}));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::smatch id;
     ASSERT_TRUE(std::regex_search(result.out, id, std::regex(R"(\n(\d+)\n)"))) << result.out;

@@ -14,8 +14,7 @@ DownloadRun RunDownload(int type, const std::string& url, const std::filesystem:
                         std::map<std::string, std::string> environment) {
     static std::atomic<int> runs{0};  // tests may run downloads side by side
     const auto logFile = testsupport::NewFolder("run" + std::to_string(++runs)) / "debug.log";
-    std::vector<std::string> argv = {VANTYX_BINARY_DIR "/tools/vantyx-download/vantyx-download",
-                                     "--type", std::to_string(type)};
+    std::vector<std::string> argv = {VANTYX_DOWNLOAD_TOOL, "--type", std::to_string(type)};
     argv.insert(argv.end(), extraOptions.begin(), extraOptions.end());
     argv.push_back(url);
     argv.push_back(output.string());

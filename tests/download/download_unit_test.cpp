@@ -5,6 +5,7 @@
 #include "download/byte_ranges.h"
 #include "download/download_settings.h"
 #include "download/integrity_check.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 TEST(IntegrityCheckTest, DigestIsTheLastFolderOfTheUrl) {
@@ -107,11 +108,11 @@ TEST(DownloadSettingsTest, StallLimitFromTheEnvironment) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        ::setenv("TARVO_STALL_SECONDS", c.value, 1);
+        testsupport::SetVariable("TARVO_STALL_SECONDS", c.value);
         const DownloadSettings settings = DownloadSettings::FromConfig();
         EXPECT_DOUBLE_EQ(settings.stallSeconds, c.seconds);
         EXPECT_EQ(settings.StallWholeSeconds(), c.whole);
         EXPECT_EQ(settings.StallMilliseconds(), c.milliseconds);
     }
-    ::unsetenv("TARVO_STALL_SECONDS");
+    testsupport::UnsetVariable("TARVO_STALL_SECONDS");
 }

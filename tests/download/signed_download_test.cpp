@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "download/download_run.h"
 #include "download/integrity_check.h"
@@ -66,6 +67,10 @@ TEST_F(SignedDownloadTest, TakesAPackageSignedWithThePinnedKey) {
         {"over https", {}, true},
     };
     for (const auto& c : cases) {
+        if (c.https && testsupport::kNoHttpsChecks != nullptr) {
+            std::cout << "not checked " << c.what << ": " << testsupport::kNoHttpsChecks << "\n";
+            continue;
+        }
         const DownloadService service = c.https
                                             ? DownloadService(fixture_.package, c.serviceOptions,
                                                               tls / "cert.pem", tls / "key.pem")
@@ -162,6 +167,7 @@ TEST_F(SignedDownloadTest, WithoutAKeySignaturesAreNotLookedAt) {
 // key: the redirect is refused before the plain address is asked anything,
 // also when the redirect's answer looks like the package itself.
 TEST_F(SignedDownloadTest, AnHttpsDownloadRefusesARedirectToPlainHttp) {
+    if (testsupport::kNoHttpsChecks != nullptr) GTEST_SKIP() << testsupport::kNoHttpsChecks;
     const fs::path tls = testsupport::NewFolder("tls");
     testsupport::MakeCertificate(tls / "cert.pem", tls / "key.pem");
     for (const bool pinned : {false, true}) {

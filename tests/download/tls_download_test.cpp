@@ -19,6 +19,7 @@ using testsupport::MakeCertificate;
 using testsupport::MakePackage;
 
 TEST(TlsDownloadTest, AnUntrustedCertificateFailsUnlessChecksAreOff) {
+    if (testsupport::kNoHttpsChecks != nullptr) GTEST_SKIP() << testsupport::kNoHttpsChecks;
     const fs::path folder = testsupport::NewFolder("tls");
     const fs::path package = folder / "setup.exe";
     MakePackage(package, 1048576 + 99);

@@ -12,6 +12,7 @@
 #include "install/child_output_loop.h"
 #include "install/find_process.h"
 #include "install/utils_exception.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(ChildProcess, InheritsEnvironmentAndWorkingFolder) {
     const std::filesystem::path folder = testsupport::NewFolder("work dir");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    ::setenv("CHILD_PROCESS_PROBE", "value with blanks", 1);
+    testsupport::SetVariable("CHILD_PROCESS_PROBE", "value with blanks");
     ChildProcess child;
     child.Start("/bin/sh -c \"printf '%s|%s' \\\"$CHILD_PROCESS_PROBE\\\" \\\"$(pwd)\\\"\"");
     const Finished finished = RunToEnd(child);

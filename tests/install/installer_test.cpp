@@ -8,6 +8,7 @@
 #include "app/installer_config.h"
 #include "event_recorder.h"
 #include "fixture_program.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -146,8 +147,8 @@ protected:
         const std::filesystem::path package = folder / "__Package_VantyxAudioEditor.exe";
         PlaceFixtureProgram(package);
         argsFile_ = folder / "args.txt";
-        ::setenv("FIXTURE_STEPS", steps.c_str(), 1);
-        ::setenv("FIXTURE_ARGS", argsFile_.c_str(), 1);
+        testsupport::SetVariable("FIXTURE_STEPS", steps);
+        testsupport::SetVariable("FIXTURE_ARGS", argsFile_);
         EventRecorder recorder;
         {
             CInstaller installer(recorder.Callback(), "\"" + package.string() + "\"", installDir,
@@ -281,8 +282,8 @@ TEST_F(InstallerRun, ASecondStartWaitsForTheFirstRun) {
     const std::filesystem::path folder = testsupport::NewFolder("twice");
     const std::filesystem::path package = folder / "pkg.exe";
     PlaceFixtureProgram(package);
-    ::setenv("FIXTURE_STEPS", "pause\nout Progress=0.5\\n", 1);
-    ::unsetenv("FIXTURE_ARGS");
+    testsupport::SetVariable("FIXTURE_STEPS", "pause\nout Progress=0.5\\n");
+    testsupport::UnsetVariable("FIXTURE_ARGS");
     EventRecorder recorder;
     {
         CInstaller installer(recorder.Callback(), "\"" + package.string() + "\"", "", true, true,

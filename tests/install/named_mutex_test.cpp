@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "install/child_process.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -36,15 +37,15 @@ TEST(NamedMutex, LockFileLivesInAPrivateFolder) {
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::NamedLock::LockFilePath("D1A547DB89C0BC61_x"),
               runtime + "/D1A547DB89C0BC61_x.lock");
-    ::unsetenv("XDG_RUNTIME_DIR");
+    testsupport::UnsetVariable("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::NamedLock::LockFilePath("a/b"),
               std::string(std::getenv("TMPDIR")) + "/a_b." + std::to_string(::geteuid()) + "/lock");
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    testsupport::SetVariable("XDG_RUNTIME_DIR", runtime);
 }
 
 // Holds the mutex in a process of its own until it is killed.
 TEST(NamedMutexChild, HoldUntilKilled) {
-    ::setenv("XDG_RUNTIME_DIR", std::getenv("PARENT_RUNTIME_DIR"), 1);
+    testsupport::SetVariable("XDG_RUNTIME_DIR", std::getenv("PARENT_RUNTIME_DIR"));
     Utils::NamedMutex mutex(kSuffix);
     mutex.Acquire();
     std::cout << (mutex.IsHeld() ? "held" : "refused") << std::endl;
@@ -52,8 +53,8 @@ TEST(NamedMutexChild, HoldUntilKilled) {
 }
 
 TEST(NamedMutex, AnotherProcessHoldsItUntilItDies) {
-    ::setenv("PARENT_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR"), 1);
-    ::setenv(testsupport::kChildMarker, "1", 1);
+    testsupport::SetVariable("PARENT_RUNTIME_DIR", std::getenv("XDG_RUNTIME_DIR"));
+    testsupport::SetVariable(testsupport::kChildMarker, "1");
     ChildProcess holder;
     holder.Start(SELF_PATH, " --gtest_filter=NamedMutexChild.HoldUntilKilled");
     std::string out;

@@ -19,6 +19,7 @@
 #include "install/uninstaller_copy.h"
 #include "support/background_process.h"
 #include "support/download_service.h"
+#include "support/environment.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 #include "support/test_package.h"
@@ -49,8 +50,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         shared_ = pattern;
         fs::permissions(shared_, fs::perms(01777));
-        ::setenv("TMPDIR", shared_.c_str(), 1);
-        ::unsetenv("XDG_RUNTIME_DIR");
+        testsupport::SetVariable("TMPDIR", shared_);
+        testsupport::UnsetVariable("XDG_RUNTIME_DIR");
         victim_ = shared_ / "victim";
         Neighbour("echo 'keep me' > " + victim_.string() + " && chmod 644 " + victim_.string());
     }
@@ -58,8 +59,8 @@ protected:
     void TearDown() override {
         std::error_code ignored;
         if (!shared_.empty()) fs::remove_all(shared_, ignored);
-        if (!savedTemp_.empty()) ::setenv("TMPDIR", savedTemp_.c_str(), 1);
-        if (!savedRuntime_.empty()) ::setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+        if (!savedTemp_.empty()) testsupport::SetVariable("TMPDIR", savedTemp_);
+        if (!savedRuntime_.empty()) testsupport::SetVariable("XDG_RUNTIME_DIR", savedRuntime_);
     }
 
     // Runs a shell script as the neighbour.

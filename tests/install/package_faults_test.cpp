@@ -15,6 +15,7 @@
 #include "fixture_program.h"
 #include "install/installer.h"
 #include "install/uninstaller.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -53,9 +54,9 @@ protected:
         const std::filesystem::path program = folder / programName;
         PlaceFixtureProgram(program);
         const std::filesystem::path pidFile = folder / "pids";
-        ::setenv("FIXTURE_STEPS", steps.c_str(), 1);
-        ::setenv("FIXTURE_PIDS", pidFile.c_str(), 1);
-        ::unsetenv("FIXTURE_ARGS");
+        testsupport::SetVariable("FIXTURE_STEPS", steps);
+        testsupport::SetVariable("FIXTURE_PIDS", pidFile);
+        testsupport::UnsetVariable("FIXTURE_ARGS");
         EventRecorder recorder;
         {
             std::unique_ptr<Runner> runner = Make<Runner>(recorder.Callback(), program.string());

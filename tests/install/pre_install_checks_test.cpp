@@ -8,6 +8,7 @@
 
 #include "install/child_process.h"
 #include "records/hard_disk_manager.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -37,13 +38,13 @@ TEST(PreInstallChecks, LowSpaceThresholdIsOneGiB) {
         {"0", PreInstallVerdict::kLowDiskSpace},
     };
     for (const auto& [bytes, verdict] : cases) {
-        ::setenv("TARVO_FREE_DISK_BYTES", bytes, 1);
+        testsupport::SetVariable("TARVO_FREE_DISK_BYTES", bytes);
         // Update mode skips the process checks, which other tests' programs could trip.
         const PreInstallCheck check = RunPreInstallChecks(folder, true);
         EXPECT_EQ(check.verdict, verdict) << bytes;
         EXPECT_TRUE(std::filesystem::is_directory(folder));
     }
-    ::setenv("TARVO_FREE_DISK_BYTES", "5", 1);
+    testsupport::SetVariable("TARVO_FREE_DISK_BYTES", "5");
     const PreInstallCheck low = RunPreInstallChecks(folder, true, "空间不足");
     EXPECT_EQ(low.message, "空间不足");
     EXPECT_EQ(low.caption, "温馨提示");
@@ -65,7 +66,7 @@ TEST(PreInstallChecks, AFolderThatCannotBeMadeIsInvalid) {
 }
 
 TEST(PreInstallChecks, RunningProgramsStopTheInstallUnlessUpdating) {
-    ::setenv("TARVO_FREE_DISK_BYTES", "2000000000", 1);
+    testsupport::SetVariable("TARVO_FREE_DISK_BYTES", "2000000000");
     const std::string folder = (testsupport::NewFolder("target") / "Vantyx").string();
     const std::pair<const char*, PreInstallVerdict> cases[] = {
         {"VantyxAudioEditor_un_asa.exe", PreInstallVerdict::kUninstallerRunning},
@@ -85,7 +86,7 @@ TEST(PreInstallChecks, RunningProgramsStopTheInstallUnlessUpdating) {
 }
 
 TEST(HardDiskManager, AsksTheNearestExistingFolder) {
-    ::unsetenv("TARVO_FREE_DISK_BYTES");
+    testsupport::UnsetVariable("TARVO_FREE_DISK_BYTES");
     Utils::HardDiskManager disk;
     ASSERT_TRUE(disk.CheckFreeSpace((testsupport::NewFolder("d") / "not/yet/there").string()));
     EXPECT_GT(disk.m_TotalBytes, 0u);
@@ -95,7 +96,7 @@ TEST(HardDiskManager, AsksTheNearestExistingFolder) {
 
 TEST(HardDiskManager, AFailedCheckKeepsTheFiguresAndLogsTheCode) {
     const std::filesystem::path log = testsupport::NewFolder("log") / "debug.log";
-    ::setenv("TARVO_DEBUG_OUTPUT", log.c_str(), 1);
+    testsupport::SetVariable("TARVO_DEBUG_OUTPUT", log);
     Utils::HardDiskManager disk;
     EXPECT_FALSE(disk.CheckFreeSpace(""));
     EXPECT_EQ(disk.m_FreeBytesAvailable, 0u);

@@ -10,6 +10,7 @@
 #include "event_recorder.h"
 #include "fixture_program.h"
 #include "install/account_probes.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -89,8 +90,8 @@ protected:
         const std::filesystem::path copy = folder / "VantyxAudioEditor_un_asa.exe";
         PlaceFixtureProgram(copy);
         argsFile_ = folder / "args.txt";
-        ::setenv("FIXTURE_STEPS", steps.c_str(), 1);
-        ::setenv("FIXTURE_ARGS", argsFile_.c_str(), 1);
+        testsupport::SetVariable("FIXTURE_STEPS", steps);
+        testsupport::SetVariable("FIXTURE_ARGS", argsFile_);
         EventRecorder recorder;
         {
             CUninstaller uninstaller(recorder.Callback(), copy.string(), oldFolder);

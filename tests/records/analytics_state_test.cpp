@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/profile_ini.h"
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -19,10 +20,14 @@ std::string Key(const std::filesystem::path& file, const char* section, const ch
 
 TEST(AnalyticsState, FolderIsBelowTheApplicationData) {
     EXPECT_EQ(AnalyticsState::GetAnalyticsDir(),
-              std::string(std::getenv("APPDATA")) + "/TarvoData/VantyxAudioEditor");
-    ::unsetenv("APPDATA");
+              testsupport::JoinPath(std::getenv("APPDATA"), "TarvoData/VantyxAudioEditor"));
+#ifndef _WIN32
+    // Without the variable, Linux falls back on the config folder (Windows
+    // asks for the roaming known folder).
+    testsupport::UnsetVariable("APPDATA");
     EXPECT_EQ(AnalyticsState::GetAnalyticsDir(),
               std::string(std::getenv("XDG_CONFIG_HOME")) + "/TarvoData/VantyxAudioEditor");
+#endif
 }
 
 TEST(AnalyticsState, WriteSetIniFillsBothFilesAndKeepsTheRest) {
@@ -32,7 +37,8 @@ TEST(AnalyticsState, WriteSetIniFillsBothFilesAndKeepsTheRest) {
                            "[UNINSTALL]\nIsOverride=false\n[install]\nappname=Old\nExtra=kept\n");
     AnalyticsState::WriteSetIni(folder.string(), "/downloads/Setup_X.exe");
 
-    const std::string stateFile = AnalyticsState::GetAnalyticsDir() + "/VIRodededIrevazuri.ini";
+    const std::string stateFile =
+        testsupport::JoinPath(AnalyticsState::GetAnalyticsDir(), "VIRodededIrevazuri.ini");
     EXPECT_EQ(Key(setIni, "Install", "APPStore"), "Setup_X.exe");
     EXPECT_EQ(Key(setIni, "Install", "AppName"), "VantyxAudioEditor");
     EXPECT_EQ(Key(setIni, "Install", "Extra"), "kept");
@@ -56,7 +62,7 @@ TEST(AnalyticsState, WriteSetIniFillsBothFilesAndKeepsTheRest) {
 TEST(AnalyticsState, WithoutAnAnalyticsFolderOnlyTheThreeKeysAreWritten) {
     const std::filesystem::path blocker = testsupport::NewFolder("appdata") / "file";
     testsupport::WriteFile(blocker, "x");
-    ::setenv("APPDATA", blocker.c_str(), 1);
+    testsupport::SetVariable("APPDATA", blocker);
     const std::filesystem::path folder = testsupport::NewFolder("installed");
     AnalyticsState::WriteSetIni(folder.string(), "/x/vantyx-installer");
     EXPECT_EQ(Key(folder / "set.ini", "Install", "APPStore"), "vantyx-installer");
@@ -69,8 +75,8 @@ TEST(AnalyticsState, NoFolderMeansNoSetIni) {
     std::filesystem::current_path(work);
     AnalyticsState::WriteSetIni("", "/x/installer");
     EXPECT_FALSE(std::filesystem::exists(work / "set.ini"));
-    EXPECT_TRUE(
-        std::filesystem::exists(AnalyticsState::GetAnalyticsDir() + "/VIRodededIrevazuri.ini"));
+    EXPECT_TRUE(std::filesystem::exists(
+        testsupport::JoinPath(AnalyticsState::GetAnalyticsDir(), "VIRodededIrevazuri.ini")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -48,9 +49,9 @@ TEST(FailureDiagnostics, TextsKeepTheirLayouts) {
 
 TEST(FailureDiagnostics, ProbesRunAndTheTextGoesToTheLog) {
     const std::filesystem::path log = testsupport::NewFolder("log") / "debug.log";
-    ::setenv("TARVO_DEBUG_OUTPUT", log.c_str(), 1);
-    ::setenv("TARVO_CONNECTIVITY", "full", 1);
-    ::setenv("TARVO_FREE_DISK_BYTES", "3221225472", 1);
+    testsupport::SetVariable("TARVO_DEBUG_OUTPUT", log);
+    testsupport::SetVariable("TARVO_CONNECTIVITY", "full");
+    testsupport::SetVariable("TARVO_FREE_DISK_BYTES", "3221225472");
     const std::filesystem::path package = testsupport::NewFolder("dir") / "__Package_V.exe";
     testsupport::WriteFile(package, "left over");
 

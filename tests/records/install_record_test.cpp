@@ -22,10 +22,10 @@ TEST(InstallRecord, DefaultFolderDependsOnTheAccount) {
     const std::string appData = std::getenv("APPDATA");
     const std::string programFiles = platform::ProgramFilesDirectory();
     const std::tuple<bool, bool, std::string> cases[] = {
-        {true, true, appData + "/tarvo/VantyxAudioEditor"},
-        {true, false, programFiles + "/VantyxAudioEditor"},
-        {false, true, programFiles + "/VantyxAudioEditor"},
-        {false, false, programFiles + "/VantyxAudioEditor"},
+        {true, true, testsupport::JoinPath(appData, "tarvo/VantyxAudioEditor")},
+        {true, false, testsupport::JoinPath(programFiles, "VantyxAudioEditor")},
+        {false, true, testsupport::JoinPath(programFiles, "VantyxAudioEditor")},
+        {false, false, testsupport::JoinPath(programFiles, "VantyxAudioEditor")},
     };
     for (const auto& [admin, elevated, expected] : cases) {
         EXPECT_EQ(InstallRecord::DefaultFolderFor(admin, elevated), expected) << admin << elevated;
@@ -46,7 +46,7 @@ TEST(InstallRecord, WrittenRecordIsReadBackAndBecomesTheDefault) {
     EXPECT_EQ(next.m_RecordedUninstallerPath, (folder / "uninst.ep").string());
     EXPECT_TRUE(next.m_HasExistingInstall);
     EXPECT_EQ(next.GetDefaultInstallDir(), folder.string());
-    EXPECT_TRUE(next.IsDefaultInstallDir(folder.string() + "/"));
+    EXPECT_TRUE(next.IsDefaultInstallDir(folder.string() + testsupport::kSeparator));
     EXPECT_EQ(next.m_IsElevated, platform::RunsElevated());
 
     // Once the uninstaller file is gone the account's default comes back.
@@ -60,7 +60,8 @@ TEST(InstallRecord, InstallPathAloneImpliesTheFoldersUninstaller) {
     InstallRecord record;
     record.m_RecordedUninstallerPath = "stale";
     record.ReadInstallRecord();
-    EXPECT_EQ(record.m_RecordedUninstallerPath, folder.string() + "/uninst.ep");
+    EXPECT_EQ(record.m_RecordedUninstallerPath,
+              testsupport::JoinPath(folder.string(), "uninst.ep"));
     EXPECT_EQ(record.GetDefaultInstallDir(), ThisAccountsDefault());
     testsupport::WriteFile(folder / "uninst.ep", "x");
     EXPECT_EQ(record.GetDefaultInstallDir(), folder.string());
@@ -91,11 +92,14 @@ TEST(InstallRecord, AMissingReportedUninstallerKeepsThePreviousValue) {
 TEST(InstallRecord, FolderTextNamingTheDefaultGivesTheDefault) {
     InstallRecord record;
     const std::string defaultDir = record.GetDefaultInstallDir();
-    const std::string parent = defaultDir.substr(0, defaultDir.rfind('/'));
-    const std::string same[] = {defaultDir + "/", defaultDir + "/./",
-                                parent + "//VantyxAudioEditor", defaultDir + "/sub/.."};
+    const std::string sep(1, testsupport::kSeparator);
+    const std::string parent = defaultDir.substr(0, defaultDir.rfind(sep));
+    const std::string same[] = {defaultDir + sep, defaultDir + sep + "." + sep,
+                                parent + sep + sep + "VantyxAudioEditor",
+                                defaultDir + sep + "sub" + sep + ".."};
     for (const std::string& text : same) EXPECT_EQ(record.GetInstallDir(text), defaultDir) << text;
-    const std::string other[] = {parent + "/vantyxaudioeditor", "/elsewhere/V", ""};
+    const std::string other[] = {parent + sep + "vantyxaudioeditor", sep + "elsewhere" + sep + "V",
+                                 ""};
     for (const std::string& text : other) EXPECT_EQ(record.GetInstallDir(text), text) << text;
 }
 
@@ -117,7 +121,8 @@ TEST(InstallRecord, KeepsPreviousInstallOnlyForItsFolderWithOverrideFalse) {
         testsupport::WriteFile(folder / "set.ini", ini);
         testsupport::WriteFile(other / "set.ini", ini);
         EXPECT_EQ(record.KeepsPreviousInstall(folder.string()), keeps) << ini;
-        EXPECT_EQ(record.KeepsPreviousInstall(folder.string() + "/"), keeps) << ini;
+        EXPECT_EQ(record.KeepsPreviousInstall(folder.string() + testsupport::kSeparator), keeps)
+            << ini;
         EXPECT_FALSE(record.KeepsPreviousInstall(other.string())) << ini;
     }
     std::filesystem::remove(folder / "set.ini");

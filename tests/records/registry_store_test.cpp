@@ -5,17 +5,25 @@
 
 #include <filesystem>
 
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
 
+#ifdef _WIN32
+TEST(RegistryStore, IsTheUsersKey) {
+    EXPECT_EQ(RegistryStore(kProductKeyPath).FilePath(),
+              "HKEY_CURRENT_USER\\Software\\TarvoSoft\\VantyxAudioEditor");
+}
+#else
 TEST(RegistryStore, LivesBelowTheUsersConfigFolder) {
     EXPECT_EQ(RegistryStore(kProductKeyPath).FilePath(),
               std::string(std::getenv("XDG_CONFIG_HOME")) + "/TarvoSoft/VantyxAudioEditor.reg");
-    ::unsetenv("XDG_CONFIG_HOME");
+    testsupport::UnsetVariable("XDG_CONFIG_HOME");
     EXPECT_EQ(RegistryStore(kProductKeyPath).FilePath(),
               std::string(std::getenv("HOME")) + "/.config/TarvoSoft/VantyxAudioEditor.reg");
 }
+#endif
 
 TEST(RegistryStore, ValuesRoundTripWhole) {
     const std::string values[] = {
@@ -39,8 +47,11 @@ TEST(RegistryStore, NamesIgnoreLetterCaseAndOtherValuesStay) {
     EXPECT_EQ(value, "/b");
     ASSERT_TRUE(ReadRegistryValue("UnInstallEp", value));
     EXPECT_EQ(value, "/a/uninst.ep");
+#ifndef _WIN32
+    // The store file keeps the first spelling of each name.
     EXPECT_EQ(testsupport::ReadFile(RegistryStore(kProductKeyPath).FilePath()),
               "InstallPath=/b\nUnInstallEp=/a/uninst.ep\n");
+#endif
 }
 
 TEST(RegistryStore, MissingValuesLeaveTheTextAlone) {
@@ -49,7 +60,10 @@ TEST(RegistryStore, MissingValuesLeaveTheTextAlone) {
     ASSERT_TRUE(WriteRegistryValue("Other", "x"));
     EXPECT_FALSE(ReadRegistryValue("InstallPath", value));
     EXPECT_EQ(value, "kept");
+#ifndef _WIN32
+    // The store file's lines cannot hold such a name; the registry can.
     EXPECT_FALSE(WriteRegistryValue("bad=name", "x"));
+#endif
 }
 
 }  // namespace

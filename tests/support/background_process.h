@@ -1,10 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,8 @@ namespace testsupport {
 
 // A program that runs beside the test (a server, a second installer, a
 // stand-in for the product). Its standard output and error go to files; it is
-// killed when the object goes away, if it still runs.
+// killed when the object goes away, if it still runs. Under Wine, a Linux
+// program (run_process.h says which) runs as a Linux process beside the test.
 class BackgroundProcess {
 public:
     BackgroundProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
@@ -22,7 +22,9 @@ public:
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
-    pid_t Pid() const { return pid_; }
+    // The program's process id (on POSIX, also its process group's when it
+    // leads one).
+    int Pid() const;
 
     // Waits for the program to end; its exit code, or 128 + the signal.
     int Wait(std::chrono::seconds timeout = std::chrono::seconds(60));
@@ -38,8 +40,11 @@ public:
     bool WaitForOutput(const std::string& text,
                        std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+    // The system's handle of the running program, per system.
+    struct Native;
+
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<Native> native_;
     int exitCode_ = -1;
     std::filesystem::path outPath_;
     std::filesystem::path errPath_;

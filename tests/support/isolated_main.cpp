@@ -12,29 +12,22 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
+#ifdef _WIN32
+#include "platform/user_registry.h"
+#endif
+#include "support/environment.h"
 #include "support/test_folder.h"
 
 namespace {
 
-void SetVariable(const char* name, const std::filesystem::path& path) {
+void SetFolderVariable(const char* name, const std::filesystem::path& path) {
     std::filesystem::create_directories(path);
-#ifdef _WIN32
-    ::SetEnvironmentVariableW(std::filesystem::path(name).c_str(), path.c_str());
-    ::_putenv_s(name, path.string().c_str());
-#else
+#ifndef _WIN32
     ::chmod(path.c_str(), 0700);
-    ::setenv(name, path.c_str(), 1);
 #endif
-}
-
-void UnsetVariable(const char* name) {
-#ifdef _WIN32
-    ::SetEnvironmentVariableW(std::filesystem::path(name).c_str(), nullptr);
-    ::_putenv_s(name, "");
-#else
-    ::unsetenv(name);
-#endif
+    testsupport::SetVariable(name, path.string());
 }
 
 // A fresh folder for this process in the temporary folder.
@@ -56,6 +49,45 @@ std::filesystem::path MakeRoot() {
 #endif
 }
 
+#ifdef _WIN32
+// The product's registry key is one for every process of the Wine prefix:
+// test programs that use it run one at a time (CTest's "user-registry" lock)
+// and are told so by VANTYX_TEST_USER_REGISTRY; each of their tests then
+// starts without the key and leaves none behind.
+class RegistryCleaner : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { Clear(); }
+    void OnTestEnd(const testing::TestInfo&) override { Clear(); }
+    static void Clear() {
+        platform::DeleteUserRegistryKey("Software\\TarvoSoft\\VantyxAudioEditor");
+    }
+};
+
+// Removes the folder and what it holds, as far as it can. A file this
+// process still holds open (the debug channel's log) is only marked for
+// deletion until the process ends, and the C++ library's remove_all keeps
+// listing such a folder again and again; here each entry is tried once.
+void RemoveFolder(const std::filesystem::path& root) {
+    std::error_code ignored;
+    std::vector<std::filesystem::path> folders = {root};
+    for (std::filesystem::recursive_directory_iterator entry(root, ignored), end;
+         !ignored && entry != end; entry.increment(ignored)) {
+        if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
+            folders.push_back(entry->path());
+        } else {
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        std::filesystem::remove(*folder, ignored);
+    }
+}
+#else
+void RemoveFolder(const std::filesystem::path& root) {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,28 +99,32 @@ int main(int argc, char** argv) {
         return 2;
     }
     testsupport::SetRoot(root);
-    SetVariable("HOME", root / "home");
-    SetVariable("XDG_CONFIG_HOME", root / "home/.config");
-    SetVariable("XDG_DATA_HOME", root / "home/.local/share");
-    SetVariable("XDG_CACHE_HOME", root / "home/.cache");
-    SetVariable("XDG_STATE_HOME", root / "home/.local/state");
-    SetVariable("XDG_RUNTIME_DIR", root / "runtime");
-    SetVariable("TMPDIR", root / "tmp");
-    SetVariable("APPDATA", root / "appdata");
+    SetFolderVariable("HOME", root / "home");
+    SetFolderVariable("XDG_CONFIG_HOME", root / "home/.config");
+    SetFolderVariable("XDG_DATA_HOME", root / "home/.local/share");
+    SetFolderVariable("XDG_CACHE_HOME", root / "home/.cache");
+    SetFolderVariable("XDG_STATE_HOME", root / "home/.local/state");
+    SetFolderVariable("XDG_RUNTIME_DIR", root / "runtime");
+    SetFolderVariable("TMPDIR", root / "tmp");
+    SetFolderVariable("APPDATA", root / "appdata");
 #ifdef _WIN32
-    SetVariable("TMP", root / "tmp");
-    SetVariable("TEMP", root / "tmp");
+    SetFolderVariable("TMP", root / "tmp");
+    SetFolderVariable("TEMP", root / "tmp");
 #endif
     // Tests steer these themselves where they need them; a test program run
     // as a child of another test keeps what its parent set.
     if (std::getenv(testsupport::kChildMarker) == nullptr) {
-        UnsetVariable("TARVO_DEBUG_OUTPUT");
-        UnsetVariable("TARVO_CONNECTIVITY");
+        testsupport::UnsetVariable("TARVO_DEBUG_OUTPUT");
+        testsupport::UnsetVariable("TARVO_CONNECTIVITY");
     }
 
+#ifdef _WIN32
+    if (std::getenv("VANTYX_TEST_USER_REGISTRY") != nullptr) {
+        testing::UnitTest::GetInstance()->listeners().Append(new RegistryCleaner);
+    }
+#endif
     const int result = RUN_ALL_TESTS();
 
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    RemoveFolder(root);
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace testsupport {
 
 // A port on 127.0.0.1 (and ::1 where it can) that refuses connections while
@@ -13,8 +15,9 @@ public:
     int Port() const { return port_; }
 
 private:
-    int v4_ = -1;
-    int v6_ = -1;
+    // The bound sockets (descriptors, or Windows sockets), -1 for none.
+    intptr_t v4_ = -1;
+    intptr_t v6_ = -1;
     int port_ = 0;
 };
 

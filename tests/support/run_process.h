@@ -31,7 +31,11 @@ inline ProcessOptions WithEnvironment(std::map<std::string, std::string> environ
 // Our environment with the options' changes, as NAME=VALUE texts.
 std::vector<std::string> ChildEnvironment(const ProcessOptions& options);
 
-// Runs a program to its end and collects what it printed.
+// Runs a program to its end and collects what it printed. Under Wine, a
+// Windows program's CR LF line ends read as LF, and a Linux program (an
+// absolute Unix path, or a bare name without ".exe", looked for in /usr/bin)
+// runs as a Linux process beside the test, its Windows path arguments
+// handed over as Unix paths (support/win32/linux_program.h).
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #include "support/test_folder.h"
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace testsupport {
@@ -12,12 +13,24 @@ const std::filesystem::path& Root() { return g_root; }
 void SetRoot(const std::filesystem::path& root) { g_root = root; }
 
 std::filesystem::path NewFolder(const std::string& name) {
-    std::filesystem::path folder = g_root / "work" / name;
-    for (int n = 2; std::filesystem::exists(folder); ++n) {
-        folder = g_root / "work" / (name + "-" + std::to_string(n));
+    // Threads of a test may ask at once (downloads run side by side): the
+    // folder that this call creates is its own.
+    static std::mutex creating;
+    const std::lock_guard<std::mutex> lock(creating);
+    const std::filesystem::path work = g_root / "work";
+    std::filesystem::create_directories(work);
+    std::filesystem::path folder = work / name;
+    for (int n = 2; !std::filesystem::create_directory(folder); ++n) {
+        folder = work / (name + "-" + std::to_string(n));
     }
-    std::filesystem::create_directories(folder);
     return folder;
+}
+
+std::string JoinPath(const std::string& base, std::string rest) {
+    for (char& c : rest) {
+        if (c == '/') c = kSeparator;
+    }
+    return base + kSeparator + rest;
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& contents) {

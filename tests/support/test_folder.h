@@ -15,6 +15,16 @@ void SetRoot(const std::filesystem::path& root);
 // A new empty folder below the root, for one test's files.
 std::filesystem::path NewFolder(const std::string& name);
 
+// The separator the system's own paths use.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// `base`, the separator, and `rest` with its "/" as the system's separator.
+std::string JoinPath(const std::string& base, std::string rest);
+
 // Writes a file, creating its folder.
 void WriteFile(const std::filesystem::path& path, const std::string& contents);
 

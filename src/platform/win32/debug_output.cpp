@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 
 #include "platform/win32/wide_text.h"
@@ -40,7 +41,12 @@ void WriteDebugOutput(std::string_view line) {
     ::OutputDebugStringW(win32::Widen(entry).c_str());
     const HANDLE handle = Channel();
     if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
-    // One write call per line, so that lines of several threads never interleave.
+    // One write call per line, so that lines of several processes never
+    // interleave. Threads of this one take turns as well: Wine finds the end
+    // of the file and writes there in two steps, so two threads appending at
+    // once can write over each other's line.
+    static std::mutex turns;
+    const std::lock_guard<std::mutex> turn(turns);
     DWORD written = 0;
     ::WriteFile(handle, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
 }

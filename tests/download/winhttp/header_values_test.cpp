@@ -136,7 +136,13 @@ TEST(WinHttpClientTest, RefusesAnEmptyUrlAndUnknownVerbsBeforeSending) {
     for (const Case& c : {Case{"", "GET", 3u}, Case{"http://127.0.0.1:1/", "PUT", 87u},
                           Case{"http://127.0.0.1:1/", "", 87u},
                           Case{"ftp://127.0.0.1/x", "get", WinHttpClient::kErrorUnrecognizedScheme},
-                          Case{"no url at all", "post", WinHttpClient::kErrorInvalidUrl}}) {
+#ifdef _WIN32
+                          // WinHTTP's own URL parser finds no known scheme there.
+                          Case{"no url at all", "post", WinHttpClient::kErrorUnrecognizedScheme}
+#else
+                          Case{"no url at all", "post", WinHttpClient::kErrorInvalidUrl}
+#endif
+         }) {
         WinHttpClient client(c.url);
         EXPECT_FALSE(client.SendHttpRequest(c.verb)) << c.url << " " << c.verb;
         EXPECT_EQ(client.lastErrorCode, c.error) << c.url << " " << c.verb;
