@@ -157,3 +157,8 @@ std::optional<PackagePublicKey> DecodePackagePublicKey(std::string_view text) {
     if (const DownloadEngine* engine = Engine()) return engine->decodePackagePublicKey(text);
     return std::nullopt;
 }
+
+std::string DownloadEngineFailure() {
+    Engine();
+    return State().failure;
+}

@@ -192,7 +192,8 @@ TEST_F(DownloadFaultsTest, WithoutInMemoryFilesTheEngineComesThroughThePrivateFo
 
 // Without in-memory files and without a private temporary folder (a file holds
 // its name) the engine cannot be loaded: the installer fails with the loader's
-// reason, fetches nothing and leaves nothing behind.
+// reason, also when a package key is pinned (which then cannot be decoded,
+// and the key is not to blame), fetches nothing and leaves nothing behind.
 TEST_F(DownloadFaultsTest, WhenTheEngineCannotBeLoadedTheInstallerGivesTheLoadersReason) {
     WriteFile(privateTemp_, "");
     DownloadService service(MarkingPackage(1100 * 1024));
@@ -201,6 +202,8 @@ TEST_F(DownloadFaultsTest, WhenTheEngineCannotBeLoadedTheInstallerGivesTheLoader
         std::vector<std::string> options;
     } cases[] = {
         {"no key", {}},
+        {"pinned key",
+         {"-packagepublickey=RWTltA8buhYdpDY46c4EY+B2sUmXzK434yLl2mfXixl/9xYwN6kONhOc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +216,7 @@ TEST_F(DownloadFaultsTest, WhenTheEngineCannotBeLoadedTheInstallerGivesTheLoader
         EXPECT_EQ(result.exitCode, kExitDownloadFailed) << result.out << result.err;
         EXPECT_THAT(result.err, ::testing::HasSubstr("the download engine could not be loaded"));
         EXPECT_THAT(result.err, ::testing::HasSubstr("memfd_create"));
+        EXPECT_THAT(result.err, ::testing::Not(::testing::HasSubstr("does not decode")));
         EXPECT_FALSE(fs::exists(mark_));
         EXPECT_THAT(FileNames(folder), IsEmpty());
     }
