@@ -10,7 +10,7 @@
 #include "app/installer_config.h"
 #include "app/usage_text.h"
 #include "download/downloader_factory.h"
-#include "download/package_signature.h"
+#include "download/package_key_refusal.h"
 #include "install/named_mutex.h"
 #include "platform/console.h"
 #include "unattended/unattended_install.h"
@@ -44,7 +44,7 @@ int RunWindow() {
     skinui::GtkHost host;
     CWindowShadow::Initialize(host);
     if (!ConfirmPackageKey(host, InstallerConfig().m_PackagePublicKey)) {
-        std::cerr << kUndecodablePackageKeyText << '\n';
+        std::cerr << PackageKeyRefusal(InstallerConfig().m_PackagePublicKey) << '\n';
         return kExitDownloadFailed;
     }
     {

@@ -13,7 +13,8 @@
 // The download engine as a module of its own: the downloaders with the HTTP
 // stacks and the cryptography they need (libcurl, libsoup, OpenSSL), which the
 // window does not need before the user starts an installation. The installer
-// opens it from its own folder on the first call of the functions of
+// carries the module's file inside itself, so that it stays one file, and
+// opens it from memory on the first call of the functions of
 // downloader_factory.h or of DecodePackagePublicKey
 // (download_engine_loader.cpp); other programs and the tests link the engine
 // in directly.
@@ -32,8 +33,9 @@ struct DownloadEngine {
 // Changes whenever the table or a type it passes changes.
 inline constexpr int kDownloadEngineVersion = 1;
 
-// The module's file name, in the installer's folder, and its one export: a
-// function without arguments that returns the engine's table.
+// The module's name (in errors, and in the process's map once it is loaded)
+// and its one export: a function without arguments that returns the engine's
+// table.
 inline constexpr const char* kDownloadEngineFileName = "vantyx-download-engine.so";
 inline constexpr const char* kDownloadEngineEntry = "VantyxDownloadEngine";
 using DownloadEngineEntry = const DownloadEngine* (*)();

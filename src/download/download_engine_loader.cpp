@@ -1,16 +1,23 @@
 // The installer's side of the download engine module (download_engine.h): the
 // functions of downloader_factory.h and DecodePackagePublicKey, passed on to
-// the module, which is opened on the first call that needs it.
+// the module, which the installer carries inside and opens from memory on the
+// first call that needs it.
 #include <atomic>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include "app/debug_log.h"
+#include "app/directories.h"
 #include "download/download_engine.h"
 #include "download/downloader_factory.h"
 #include "platform/loadable_module.h"
-#include "platform/process_info.h"
+
+// The module's file, linked in as data (download_engine_image.S, made by the
+// build).
+extern "C" const unsigned char vantyx_download_engine_image_begin[];
+extern "C" const unsigned char vantyx_download_engine_image_end[];
 
 namespace {
 
@@ -25,24 +32,19 @@ EngineState& State() {
     return *state;
 }
 
-std::string EngineFolder() {
-    std::string path = platform::ExecutablePath();
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 void Load(EngineState& state) {
-    const std::string path = EngineFolder() + "/" + kDownloadEngineFileName;
-    platform::LoadableModule module = platform::LoadableModule::Open(path);
+    const std::span<const unsigned char> image(vantyx_download_engine_image_begin,
+                                               vantyx_download_engine_image_end);
+    platform::LoadableModule module =
+        platform::LoadableModule::OpenFromMemory(image, kDownloadEngineFileName, GetPrivateTempDir);
     auto entry = reinterpret_cast<DownloadEngineEntry>(module.Symbol(kDownloadEngineEntry));
     if (entry == nullptr) {
         state.failure = "the download engine could not be loaded: " + module.Error();
     } else if (const DownloadEngine* engine = entry(); engine->version != kDownloadEngineVersion) {
-        state.failure =
-            "the download engine " + path + " belongs to another version of the installer";
+        state.failure = "the download engine belongs to another version of the installer";
     } else {
         state.engine = engine;
-        DEBUG_LOG("loaded %s", path.c_str());
+        DEBUG_LOG("loaded %s (%zu bytes)", kDownloadEngineFileName, image.size());
         return;
     }
     DEBUG_LOG("%s", state.failure.c_str());
@@ -154,4 +156,9 @@ void StopDownloaders() {
 std::optional<PackagePublicKey> DecodePackagePublicKey(std::string_view text) {
     if (const DownloadEngine* engine = Engine()) return engine->decodePackagePublicKey(text);
     return std::nullopt;
+}
+
+std::string DownloadEngineFailure() {
+    Engine();
+    return State().failure;
 }

@@ -76,3 +76,7 @@ void StopDownloaders() {
     }
     for (CDownloader* downloader : downloaders) downloader->Stop();
 }
+
+std::string DownloadEngineFailure() {
+    return {};
+}

@@ -26,3 +26,8 @@ void WaitForDownloaders();
 // end at once and leave no files); for a program that ends without needing
 // their downloads. Not from inside a downloader's EventCallback.
 void StopDownloaders();
+
+// Why the downloaders cannot be had in this process: empty when they can. The
+// installer loads them as a module (download_engine.h), which may fail; where
+// they are linked in, they always can.
+std::string DownloadEngineFailure();

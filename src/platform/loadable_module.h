@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -12,6 +14,17 @@ public:
     // Opens the library at `path` and binds all its symbols at once; on failure
     // an empty module whose Error() says why.
     static LoadableModule Open(const std::string& path);
+
+    // Opens a library whose file image the program carries in memory, so that
+    // the program stays one file. The image goes to an anonymous in-memory
+    // file; where the system gives none, to a fresh file only we may read in
+    // the folder `privateFolder` returns (asked only then, and refused unless
+    // that folder is ours and closed to others), which is removed again once
+    // the library is open. `name` names the library in errors and in the
+    // process's map.
+    static LoadableModule OpenFromMemory(std::span<const unsigned char> image,
+                                         const std::string& name,
+                                         const std::function<std::string()>& privateFolder);
 
     bool IsOpen() const { return handle_ != nullptr; }
     const std::string& Error() const { return error_; }

@@ -1,12 +1,13 @@
 #include "ui/package_key_dialog.h"
 
 #include "app/debug_log.h"
-#include "download/package_signature.h"
+#include "download/package_key_refusal.h"
 #include "ui/message_box.h"
 
 bool ConfirmPackageKey(skinui::Host& host, const std::string& keyText) {
-    if (keyText.empty() || DecodePackagePublicKey(keyText)) return true;
-    DEBUG_LOG("%s", kUndecodablePackageKeyText);
+    const std::string refusal = PackageKeyRefusal(keyText);
+    if (refusal.empty()) return true;
+    DEBUG_LOG("%s", refusal.c_str());
     ShowMessageBox(host, "NetworkTipWnd.xml", nullptr);
     return false;
 }

@@ -5,7 +5,7 @@
 
 #include "app/check_network.h"
 #include "app/localisation.h"
-#include "download/package_signature.h"
+#include "download/package_key_refusal.h"
 #include "install/download_installer.h"
 #include "install/install_progress.h"
 #include "install/pre_install_checks.h"
@@ -217,8 +217,9 @@ private:
 int RunUnattendedInstall(const CInstallerConfig& config, const CommandLineArgs& args,
                          std::FILE* out, std::FILE* err, bool terminal) {
     // No package could be verified with a key that does not decode.
-    if (!config.m_PackagePublicKey.empty() && !DecodePackagePublicKey(config.m_PackagePublicKey)) {
-        std::fprintf(err, "%s\n", kUndecodablePackageKeyText);
+    if (const std::string refusal = PackageKeyRefusal(config.m_PackagePublicKey);
+        !refusal.empty()) {
+        std::fprintf(err, "%s\n", refusal.c_str());
         return kExitDownloadFailed;
     }
     InstallRecord record;

@@ -65,6 +65,9 @@ protected:
 
     fs::path root_ = testsupport::NewFolder("install");
     fs::path mark_ = root_ / "package-ran";
+    // The installer's private temporary folder (the test's runtime folder is
+    // private).
+    fs::path privateTemp_ = testsupport::Root() / "runtime" / "~TarvoTemp.92482B06FB471E17";
 };
 
 // A download that fails for good leaves no file of it behind: no package, no
@@ -173,33 +176,52 @@ TEST_F(DownloadFaultsTest, KilledMidDownloadAndStartedAgainItFinishes) {
     }
 }
 
-// The installer loads its download engine from its own folder when the
-// download starts. A copy without it, or with something else under its name,
-// fails the download with the reason and leaves nothing behind.
-TEST_F(DownloadFaultsTest, WithoutItsDownloadEngineTheDownloadFailsWithTheReason) {
-    const fs::path package = MarkingPackage(1100 * 1024);
-    DownloadService service(package);
+// The installer carries its download engine and loads it from memory. Where
+// the kernel refuses in-memory files it writes the engine to its private
+// temporary folder instead, and removes it again once it is loaded.
+TEST_F(DownloadFaultsTest, WithoutInMemoryFilesTheEngineComesThroughThePrivateFolder) {
+    DownloadService service(MarkingPackage(1100 * 1024));
+    const auto result = testsupport::RunProcess({VANTYX_WITHOUT_MEMFD, VANTYX_INSTALLER,
+                                                 "-silent=true", "-downloadurl=" + service.Url(),
+                                                 "-installdir=" + (root_ / "target").string()});
+    EXPECT_EQ(result.exitCode, kExitInstalled) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(mark_));
+    EXPECT_TRUE(fs::is_directory(privateTemp_));
+    EXPECT_THAT(FileNames(privateTemp_), IsEmpty());
+}
+
+// Without in-memory files and without a private temporary folder (a file holds
+// its name) the engine cannot be loaded: the installer fails with the loader's
+// reason, also when a package key is pinned (which then cannot be decoded,
+// and the key is not to blame), fetches nothing and leaves nothing behind.
+TEST_F(DownloadFaultsTest, WhenTheEngineCannotBeLoadedTheInstallerGivesTheLoadersReason) {
+    WriteFile(privateTemp_, "");
+    DownloadService service(MarkingPackage(1100 * 1024));
     const struct {
         const char* name;
-        const char* engine;  // the engine file's content; nullptr for none
-    } cases[] = {{"missing", nullptr}, {"not a library", "#!/bin/sh\necho ran\n"}};
+        std::vector<std::string> options;
+    } cases[] = {
+        {"no key", {}},
+        {"pinned key",
+         {"-packagepublickey=RWTltA8buhYdpDY46c4EY+B2sUmXzK434yLl2mfXixl/9xYwN6kONhOc"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string tag = c.engine != nullptr ? "other" : "none";
-        const fs::path programFolder = testsupport::NewFolder("program-" + tag);
-        const fs::path installer = programFolder / "vantyx-installer";
-        fs::copy_file(VANTYX_INSTALLER, installer);
-        if (c.engine != nullptr) WriteFile(programFolder / "vantyx-download-engine.so", c.engine);
-        const fs::path folder = root_ / ("target-" + tag);
-        const auto result = testsupport::RunProcess({installer.string(), "-silent=true",
-                                                     "-downloadurl=" + service.Url(),
-                                                     "-installdir=" + folder.string()});
-        EXPECT_EQ(result.exitCode, kExitDownloadFailed) << result.err;
+        const fs::path folder = root_ / "target";
+        std::vector<std::string> command = {VANTYX_WITHOUT_MEMFD, VANTYX_INSTALLER, "-silent=true",
+                                            "-downloadurl=" + service.Url(),
+                                            "-installdir=" + folder.string()};
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        const auto result = testsupport::RunProcess(command);
+        EXPECT_EQ(result.exitCode, kExitDownloadFailed) << result.out << result.err;
         EXPECT_THAT(result.err, ::testing::HasSubstr("the download engine could not be loaded"));
-        EXPECT_THAT(result.err, ::testing::HasSubstr("vantyx-download-engine.so"));
+        EXPECT_THAT(result.err, ::testing::HasSubstr("memfd_create"));
+        EXPECT_THAT(result.err, ::testing::Not(::testing::HasSubstr("does not decode")));
         EXPECT_FALSE(fs::exists(mark_));
         EXPECT_THAT(FileNames(folder), IsEmpty());
     }
+    EXPECT_THAT(service.Requests(), IsEmpty());
+    EXPECT_TRUE(fs::is_regular_file(privateTemp_));
 }
 
 }  // namespace

@@ -19,6 +19,15 @@ LoadableModule LoadableModule::Open(const std::string& path) {
     return module;
 }
 
+LoadableModule LoadableModule::OpenFromMemory(std::span<const unsigned char>,
+                                              const std::string& name,
+                                              const std::function<std::string()>&) {
+    // The Windows programs are static and carry no module.
+    LoadableModule module;
+    module.error_ = "cannot load " + name + ": modules carried in memory are not loaded on Windows";
+    return module;
+}
+
 void* LoadableModule::Symbol(const char* name) {
     if (handle_ == nullptr) return nullptr;
     FARPROC address = ::GetProcAddress(static_cast<HMODULE>(handle_), name);
