@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
 namespace {
 
@@ -20,23 +22,6 @@ constexpr unsigned kMemfdExec = 0x0010U;  // MFD_EXEC
 std::string ErrorText(int error) {
     return std::generic_category().message(error);
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void release() { fd_ = -1; }
-
-private:
-    int fd_;
-};
 
 // Writes the whole image; the errno of the failure otherwise.
 int WriteAll(int fd, std::span<const unsigned char> data) {

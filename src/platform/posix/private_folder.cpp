@@ -9,25 +9,10 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 // Opens a folder itself, never through a link.
 int OpenFolder(const std::string& path) {
