@@ -1,30 +1,18 @@
 #include "skinui/skin_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <glib.h>
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <utility>
 
-#include "app/debug_log.h"
 #include "platform/embedded_resources.h"
 #include "skinui/attribute_values.h"
+#include "skinui/skin_archive_reader.h"
 
 namespace skinui {
 
 namespace {
-
-struct ArchiveCloser {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-
-// The skin is ours and about a megabyte unpacked; an archive that declares or
-// unpacks more than this is damaged, and must not make us allocate it.
-constexpr la_int64_t kMaxEntryBytes = 16 * 1024 * 1024;
-constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;
 
 std::mutex g_sharedMutex;
 int g_sharedOpens = 0;
@@ -43,64 +31,27 @@ std::string SkinArchive::NormaliseName(std::string_view name) {
 }
 
 std::unique_ptr<SkinArchive> SkinArchive::Open(std::span<const unsigned char> bytes) {
-    if (bytes.empty()) return nullptr;
-    std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
-    archive_read_support_format_7zip(reader.get());
-    archive_read_support_filter_all(reader.get());
-    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        DEBUG_LOG("cannot open the skin archive: %s", archive_error_string(reader.get()));
-        return nullptr;
-    }
+    SkinArchiveReader reader(bytes);
+    if (!reader.Opened()) return nullptr;
     auto result = std::unique_ptr<SkinArchive>(new SkinArchive);
-    archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
-    size_t total = 0;
-    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        if (archive_entry_filetype(entry) != AE_IFREG) continue;
-        const char* name = archive_entry_pathname_utf8(entry);
-        if (!name) name = archive_entry_pathname(entry);
-        if (!name) continue;
-        std::vector<unsigned char> data;
-        const la_int64_t size = archive_entry_size(entry);
-        if (size > kMaxEntryBytes ||
-            (size > 0 && total + static_cast<size_t>(size) > kMaxTotalBytes)) {
-            DEBUG_LOG("the skin archive is damaged: %s declares %lld bytes", name,
-                      static_cast<long long>(size));
-            return nullptr;
-        }
-        if (size > 0) data.reserve(static_cast<size_t>(size));
-        unsigned char chunk[16384];
-        la_ssize_t n = 0;
-        while ((n = archive_read_data(reader.get(), chunk, sizeof chunk)) > 0) {
-            data.insert(data.end(), chunk, chunk + n);
-            if (data.size() > static_cast<size_t>(kMaxEntryBytes) ||
-                total + data.size() > kMaxTotalBytes) {
-                DEBUG_LOG("the skin archive is damaged: %s unpacks to more than it may", name);
+    std::string name;
+    std::vector<unsigned char> data;
+    for (;;) {
+        switch (reader.Next(name, data)) {
+            case SkinArchiveReader::Step::kFile:
+                result->entries_.try_emplace(NormaliseName(name), std::move(data));
+                break;
+            case SkinArchiveReader::Step::kDamaged:
                 return nullptr;
-            }
+            case SkinArchiveReader::Step::kEnd:
+                result->complete_ = true;
+                return result;
         }
-        if (n < 0) {
-            DEBUG_LOG("cannot unpack %s: %s", name, archive_error_string(reader.get()));
-            return nullptr;
-        }
-        total += data.size();
-        result->entries_[NormaliseName(name)] = std::move(data);
     }
-    if (status != ARCHIVE_EOF) {
-        DEBUG_LOG("the skin archive is damaged: %s", archive_error_string(reader.get()));
-        return nullptr;
-    }
-    return result;
 }
 
 const SkinArchive* SkinArchive::Shared(std::string_view resourceType, int resourceId) {
-    std::lock_guard lock(g_sharedMutex);
-    auto key = std::make_pair(AsciiLower(resourceType), resourceId);
-    if (const auto it = g_shared.find(key); it != g_shared.end()) return it->second.get();
-    const auto bytes = platform::FindResource(resourceType, resourceId);
-    if (bytes.empty()) return nullptr;
-    ++g_sharedOpens;
-    return g_shared.emplace(std::move(key), Open(bytes)).first->second.get();
+    return SharedSkinArchiveFill(resourceType, resourceId).Archive();
 }
 
 int SkinArchive::SharedOpenCount() {
@@ -109,8 +60,99 @@ int SkinArchive::SharedOpenCount() {
 }
 
 const std::vector<unsigned char>* SkinArchive::Find(std::string_view name) const {
-    const auto it = entries_.find(NormaliseName(name));
+    const std::string key = NormaliseName(name);
+    std::unique_lock lock(mutex_);
+    grown_.wait(lock, [&] { return complete_ || entries_.contains(key); });
+    const auto it = entries_.find(key);
+    // Entries are never removed or replaced, so the bytes stay where they are.
     return it == entries_.end() ? nullptr : &it->second;
+}
+
+size_t SkinArchive::EntryCount() const {
+    std::unique_lock lock(mutex_);
+    grown_.wait(lock, [this] { return complete_; });
+    return entries_.size();
+}
+
+void SkinArchive::Add(const std::string& storedName, std::vector<unsigned char> data) {
+    const std::string key = NormaliseName(storedName);
+    {
+        std::lock_guard lock(mutex_);
+        entries_.try_emplace(key, std::move(data));
+    }
+    grown_.notify_all();
+}
+
+void SkinArchive::Complete() {
+    {
+        std::lock_guard lock(mutex_);
+        complete_ = true;
+    }
+    grown_.notify_all();
+}
+
+bool SkinArchive::Has(const std::string& normalisedName) const {
+    std::lock_guard lock(mutex_);
+    return entries_.contains(normalisedName);
+}
+
+SharedSkinArchiveFill::SharedSkinArchiveFill(std::string_view resourceType, int resourceId) {
+    std::lock_guard lock(g_sharedMutex);
+    auto key = std::make_pair(AsciiLower(resourceType), resourceId);
+    if (const auto it = g_shared.find(key); it != g_shared.end()) {
+        archive_ = it->second.get();
+        return;
+    }
+    const auto bytes = platform::FindResource(resourceType, resourceId);
+    if (bytes.empty()) return;
+    ++g_sharedOpens;
+    // The first entry decides whether the bytes are an archive at all, before
+    // anyone else gets it.
+    auto reader = std::make_unique<SkinArchiveReader>(bytes);
+    std::string name;
+    std::vector<unsigned char> data;
+    const auto first = reader->Next(name, data);
+    std::unique_ptr<SkinArchive> archive;
+    if (reader->Opened() && first != SkinArchiveReader::Step::kDamaged) {
+        archive.reset(new SkinArchive);
+        if (first == SkinArchiveReader::Step::kFile) {
+            archive->Add(name, std::move(data));
+            filling_ = archive.get();
+            reader_ = std::move(reader);
+        } else {
+            archive->Complete();
+        }
+    }
+    archive_ = archive.get();
+    g_shared.emplace(std::move(key), std::move(archive));
+}
+
+SharedSkinArchiveFill::~SharedSkinArchiveFill() {
+    while (UnpackNext()) {
+    }
+}
+
+bool SharedSkinArchiveFill::UnpackNext() {
+    if (!filling_) return false;
+    std::string name;
+    std::vector<unsigned char> data;
+    if (reader_->Next(name, data) == SkinArchiveReader::Step::kFile) {
+        filling_->Add(name, std::move(data));
+        return true;
+    }
+    // The end, or damage: what came before it stays.
+    filling_->Complete();
+    filling_ = nullptr;
+    reader_.reset();
+    return false;
+}
+
+void SharedSkinArchiveFill::UnpackUntil(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string key = SkinArchive::NormaliseName(name);
+        while (filling_ && !filling_->Has(key) && UnpackNext()) {
+        }
+    }
 }
 
 }  // namespace skinui

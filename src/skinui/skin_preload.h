@@ -11,11 +11,12 @@ namespace skinui {
 
 // Start-up work of the skin framework that needs no display, done on a thread
 // of its own so that it runs beside GTK's start-up instead of after it: the
-// shared skin archive is unpacked, the pictures named are decoded
-// (predecoded_pictures.h: the first page's background, which the first paint
-// would otherwise decode), then the font configuration is loaded. The
-// window's own look-up of the archive waits for the unpacking (or does it
-// itself, should it come first), and so does its look-up of those pictures.
+// shared skin archive is unpacked up to the pictures named, which are then
+// decoded (predecoded_pictures.h: the first page's background, which the
+// first paint would otherwise decode), then the rest is unpacked and the font
+// configuration loaded. The window gets the archive while it is unpacked and
+// waits only for the entries it looks up (or unpacks the archive itself,
+// should it come first); its look-up of those pictures waits for them.
 //
 // Loading fonts reads the environment, which GtkHost::Open changes while GTK
 // starts; the fonts wait for EnvironmentSettled(). Destroying the object lets
@@ -31,6 +32,8 @@ public:
     void EnvironmentSettled();
 
 private:
+    bool Settled();
+
     std::mutex mutex_;
     std::condition_variable settledChanged_;
     bool settled_ = false;

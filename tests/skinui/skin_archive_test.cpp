@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
+#include <vector>
 
 #include "platform/embedded_resources.h"
+#include "skinui/skin_archive_reader.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -26,6 +30,28 @@ TEST(SkinArchiveTest, ShippedPackageHoldsTheSixLayoutsAndTheirImages) {
     EXPECT_NE(Shipped().Find("res/mainWnd/installBtnAnimate/62.png"), nullptr);
     EXPECT_EQ(Shipped().Find("res/mainWnd/installBtnAnimate/63.png"), nullptr);
     EXPECT_EQ(Shipped().Find("language.json"), nullptr);
+}
+
+// In the one solid block an entry is readable only after all before it, and
+// the window starts with what is unpacked first: the layouts, then the
+// pictures, and the 63 frames the installing page plays only at the end.
+TEST(SkinArchiveTest, ShippedPackageStoresTheAnimationLast) {
+    SkinArchiveReader reader(platform::FindResource("ZIPRES", 147));
+    ASSERT_TRUE(reader.Opened());
+    std::vector<std::string> names;
+    std::string name;
+    std::vector<unsigned char> data;
+    while (reader.Next(name, data) == SkinArchiveReader::Step::kFile) names.push_back(name);
+    ASSERT_EQ(names.size(), 124u);
+    const auto isFrame = [](const std::string& n) {
+        return n.starts_with("res/mainWnd/installBtnAnimate/");
+    };
+    const auto isLayout = [](const std::string& n) { return n.ends_with(".xml"); };
+    const auto firstFrame = std::find_if(names.begin(), names.end(), isFrame);
+    EXPECT_EQ(names.end() - firstFrame, 63);
+    EXPECT_TRUE(std::all_of(firstFrame, names.end(), isFrame));
+    EXPECT_TRUE(std::all_of(names.begin(), names.begin() + 6, isLayout));
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), isLayout), 6);
 }
 
 TEST(SkinArchiveTest, NamesIgnoreLetterCaseAndSeparatorDirection) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "skinui/image_cache.h"
 #include "skinui/predecoded_pictures.h"
@@ -28,6 +32,33 @@ TEST(SkinPreloadTest, EndsWithoutTheEnvironmentSettled) {
     { SkinPreload preload("ZIPRES", 147); }
     { SkinPreload preload("ZIPRES", 999); }  // no such package: nothing to unpack
     EXPECT_NE(SkinArchive::Shared("ZIPRES", 147), nullptr);
+}
+
+// While a start-up thread unpacks the package, the window already gets it:
+// an entry unpacked is found at once, one further on is waited for, and a
+// name the package lacks is known missing once the whole is unpacked.
+TEST(SkinPreloadTest, EntriesAreHandedOutWhileThePackageIsUnpacked) {
+    const std::string lastFrame = "res\\mainWnd\\installBtnAnimate\\62.png";
+    std::optional<SharedSkinArchiveFill> fill(std::in_place, "ZIPRES", 147);
+    fill->UnpackUntil({"mainWnd.xml"});
+    const SkinArchive* archive = SkinArchive::Shared("ZIPRES", 147);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive, fill->Archive());
+    EXPECT_NE(archive->Find("MAINWND.XML"), nullptr);
+
+    std::promise<std::pair<bool, bool>> found;
+    std::thread window([&] {
+        found.set_value({archive->Find(lastFrame) != nullptr,
+                         archive->Find("res\\no-such-picture.png") != nullptr});
+    });
+    auto result = found.get_future();
+    // Nothing further is unpacked, so the window's look-up cannot end yet.
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    fill.reset();  // unpacks the rest
+    window.join();
+    EXPECT_EQ(result.get(), std::make_pair(true, false));
+    EXPECT_EQ(archive->EntryCount(), 124u);
+    EXPECT_EQ(SkinArchive::SharedOpenCount(), 1);
 }
 
 bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
