@@ -263,14 +263,17 @@ TEST_F(InstallerRun, UndecodableBytesCostOnlyThemselves) {
 }
 
 TEST_F(InstallerRun, PackageGetsItsArgumentsAndIsMadeExecutable) {
-    // Runs of blanks reach the package whole through "/D=".
-    const std::string longFolder = "/install  root /" + std::string(1200, 'x') + "  ";
-    EXPECT_EQ(RunPackage("out State=Success\\n", longFolder).back(),
-              (RecordedEvent{IST_CODE_SUCCESS, 0, ""}));
-    EXPECT_EQ(Arguments(),
-              (std::vector<std::string>{"/S", "-console=show", "-version=1.0.0", "-adminact=true",
-                                        "-authorizationact=true", "-dsc=true", "-ssc=false",
-                                        "-instdir=" + longFolder, "/D=" + longFolder}));
+    // Runs of blanks and text beyond ASCII reach the package whole through "/D=".
+    const std::string folders[] = {"/install  root /" + std::string(1200, 'x') + "  ",
+                                   "/安装 目录/Vantyx 音频"};
+    for (const std::string& folder : folders) {
+        EXPECT_EQ(RunPackage("out State=Success\\n", folder).back(),
+                  (RecordedEvent{IST_CODE_SUCCESS, 0, ""}));
+        EXPECT_EQ(Arguments(),
+                  (std::vector<std::string>{"/S", "-console=show", "-version=1.0.0",
+                                            "-adminact=true", "-authorizationact=true", "-dsc=true",
+                                            "-ssc=false", "-instdir=" + folder, "/D=" + folder}));
+    }
 }
 
 TEST(InstallerStart, AMissingPackageCannotBeStarted) {
