@@ -40,8 +40,10 @@ fs::path StepPackage(const std::string& steps) {
 testsupport::ProcessResult Install(const std::string& url, const fs::path& folder,
                                    const testsupport::ProcessOptions& options = {},
                                    bool checkProcesses = false) {
-    std::vector<std::string> argv = {VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + url,
-                                     "-installdir=" + folder.string()};
+    const std::u8string folderText = folder.u8string();
+    std::vector<std::string> argv = {
+        VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + url,
+        "-installdir=" + std::string(folderText.begin(), folderText.end())};
     if (!checkProcesses) argv.push_back("-insnew=true");
     return testsupport::RunProcess(argv, options);
 }
@@ -83,6 +85,18 @@ TEST(PackageFaultsEndToEnd, AFolderWithRunsOfBlanksReachesThePackageWhole) {
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_TRUE(fs::exists(folder / "zoviruzarivodo.exe"));
     EXPECT_FALSE(fs::exists(root / "Program Files"));
+    EXPECT_FALSE(fs::exists(folder / kPackageName));
+}
+
+// The folder reaches the installer and the package whole, whatever the
+// system's ANSI code page holds.
+TEST(PackageFaultsEndToEnd, AFolderBeyondAsciiIsInstalledInto) {
+    DownloadService service(VANTYX_DEMO_PACKAGE);
+    const fs::path folder =
+        testsupport::NewFolder("beyond ascii") / u8"安装 目录" / u8"Vantyx 音频";
+    const auto result = Install(service.Url(), folder);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(folder / "zoviruzarivodo.exe"));
     EXPECT_FALSE(fs::exists(folder / kPackageName));
 }
 
