@@ -13,6 +13,7 @@
 #include "download/package_key_refusal.h"
 #include "install/named_mutex.h"
 #include "platform/console.h"
+#include "platform/process_info.h"
 #include "unattended/unattended_install.h"
 #ifdef VANTYX_HAS_WINDOW
 #include "skinui/gtk_first_frame.h"
@@ -66,7 +67,7 @@ int RunWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv, argv + argc);
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     if (AsksForHelp(arguments)) {
         std::cout << UsageText("vantyx-installer");
         return 0;

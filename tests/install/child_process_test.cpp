@@ -1,12 +1,18 @@
 #include "install/child_process.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "install/child_arguments.h"
 #include "install/child_output_loop.h"
@@ -14,6 +20,7 @@
 #include "install/utils_exception.h"
 #include "support/environment.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -29,6 +36,33 @@ Finished RunToEnd(ChildProcess& child) {
         FollowChildOutput(child, [&](std::string_view chunk) { finished.out += chunk; });
     return finished;
 }
+
+// The stand-in status program under a name in a fresh folder; it performs
+// the steps in $FIXTURE_STEPS as it stands when a child starts.
+std::filesystem::path StatusProgram(const std::string& folder,
+                                    const std::string& name = "status-program.exe") {
+    const std::filesystem::path program = testsupport::NewFolder(folder) / name;
+    testsupport::PlaceStatusProgram(program);
+    return program;
+}
+
+// Starts the stand-in status program with the steps.
+void StartSteps(ChildProcess& child, const std::filesystem::path& program, const std::string& steps,
+                const std::string& arguments = "") {
+    testsupport::SetVariable("FIXTURE_STEPS", steps);
+    child.Start(program.string(), arguments);
+}
+
+int OwnProcessId() {
+#ifdef _WIN32
+    return static_cast<int>(::GetCurrentProcessId());
+#else
+    return static_cast<int>(::getpid());
+#endif
+}
+
+#ifndef _WIN32
+// These start POSIX programs through /bin/sh.
 
 TEST(ChildProcess, InheritsEnvironmentAndWorkingFolder) {
     const std::filesystem::path folder = testsupport::NewFolder("work dir");
@@ -52,11 +86,14 @@ TEST(ChildProcess, StandardInputStaysOpenWhileTheChildRuns) {
     EXPECT_EQ(finished.exit.code, 124);
 }
 
+#endif
+
 TEST(ChildProcess, OtherChildrenDoNotHoldItsPipesOpen) {
+    const std::filesystem::path program = StatusProgram("programs");
     ChildProcess quick;  // its pipes exist before the long-lived child starts
     ChildProcess lasting;
-    lasting.Start("/bin/sleep 20");
-    quick.Start("/bin/echo hi");
+    StartSteps(lasting, program, "linger");
+    StartSteps(quick, program, "out hi\\n");
     std::string out, chunk;
     int looks = 0;
     ChildProcess::Output got;
@@ -67,11 +104,13 @@ TEST(ChildProcess, OtherChildrenDoNotHoldItsPipesOpen) {
     // The end of its output shows long before the other child ends.
     EXPECT_EQ(got, ChildProcess::Output::Ended);
     EXPECT_EQ(out, "hi\n");
-    ::kill(lasting.Id(), SIGKILL);
+    lasting.EndGroup(platform::GroupEnd::Now);
     lasting.Wait();
     quick.Wait();
 }
 
+#ifndef _WIN32
+// (Windows has no handle to wait for a child's end beside its pipes.)
 // A child whose output something it started keeps open: a wait for its
 // output ends when the child does, not when the wait's time is up (here far
 // longer than a test may run), so a quiet child costs no frequent looks.
@@ -90,25 +129,36 @@ TEST(ChildProcess, AWaitForOutputEndsWithTheChild) {
     child.Wait();
 }
 
-TEST(ChildProcess, ReportsExitCodesAndSignals) {
-    const std::pair<std::string, platform::ProcessExit> cases[] = {
-        {"/bin/sh -c \"exit 7\"", {false, 7}},
-        {"/bin/sh -c \"kill -TERM $$\"", {true, SIGTERM}},
-        {"/bin/true", {false, 0}},
-    };
-    for (const auto& [command, expected] : cases) {
+#endif
+
+TEST(ChildProcess, ReportsExitCodes) {
+    const std::filesystem::path program = StatusProgram("programs");
+    const std::pair<std::string, int> cases[] = {{"exit 7", 7}, {"", 0}, {"exit 255", 255}};
+    for (const auto& [steps, code] : cases) {
         ChildProcess child;
-        child.Start(command);
+        StartSteps(child, program, steps);
         const Finished finished = RunToEnd(child);
-        EXPECT_EQ(finished.exit.signalled, expected.signalled) << command;
-        EXPECT_EQ(finished.exit.code, expected.code) << command;
+        EXPECT_FALSE(finished.exit.signalled) << steps;
+        EXPECT_EQ(finished.exit.code, code) << steps;
     }
+}
+
+#ifndef _WIN32
+// Windows has no signals; a program ended by the installer is the platform
+// suite's.
+TEST(ChildProcess, ReportsSignals) {
+    ChildProcess child;
+    child.Start("/bin/sh -c \"kill -TERM $$\"");
+    const Finished finished = RunToEnd(child);
+    EXPECT_TRUE(finished.exit.signalled);
+    EXPECT_EQ(finished.exit.code, SIGTERM);
     EXPECT_EQ(platform::SignalName(SIGKILL), "SIGKILL");
 }
+#endif
 
 TEST(ChildProcess, OutputArrivesInChunksAndStandardErrorIsDrained) {
     ChildProcess child;
-    child.Start("/bin/sh -c \"head -c 200000 /dev/zero >&2; head -c 5000 /dev/zero | tr '\\0' o\"");
+    StartSteps(child, StatusProgram("programs"), "err-flood 200000\nline-flood 5000");
     size_t chunks = 0, largest = 0;
     std::string out;
     FollowChildOutput(child, [&](std::string_view chunk) {
@@ -116,21 +166,24 @@ TEST(ChildProcess, OutputArrivesInChunksAndStandardErrorIsDrained) {
         largest = std::max(largest, chunk.size());
         out += chunk;
     });
-    EXPECT_EQ(out, std::string(5000, 'o'));
+    EXPECT_EQ(out, std::string(5000, 'x'));
     EXPECT_GE(chunks, 5u);
     EXPECT_LE(largest, ChildProcess::kChunkSize);
 }
 
 TEST(ChildProcess, AProgramPathWithBlanksIsNotSplit) {
-    const std::filesystem::path folder = testsupport::NewFolder("a b");
-    const std::filesystem::path program = folder / "echo args";
-    testsupport::WriteFile(program, "#!/bin/sh\nprintf '[%s]' \"$@\"\n");
-    std::filesystem::permissions(program, std::filesystem::perms(0600));
+    const std::filesystem::path program = StatusProgram("a b", "echo args.exe");
+    const std::filesystem::path args = program.parent_path() / "args.txt";
+    testsupport::SetVariable("FIXTURE_ARGS", args);
     ChildProcess child;
-    child.Start(program.string(), " one \"two three\" fo\\\"ur");
-    EXPECT_EQ(RunToEnd(child).out, "[one][two three][fo\"ur]");
+    StartSteps(child, program, "", " one \"two three\" fo\\\"ur");
+    EXPECT_EQ(RunToEnd(child).exit.code, 0);
+    testsupport::UnsetVariable("FIXTURE_ARGS");
+    EXPECT_EQ(testsupport::ReadFile(args), "one\ntwo three\nfo\"ur\n");
+#ifndef _WIN32
     EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
+#endif
 }
 
 TEST(ChildArguments, TheLastFolderSwitchTakesTheRestAsItIs) {
@@ -150,6 +203,8 @@ TEST(ChildArguments, TheLastFolderSwitchTakesTheRestAsItIs) {
     for (const auto& [text, arguments] : cases) EXPECT_EQ(ChildArguments(text), arguments) << text;
 }
 
+#ifndef _WIN32
+// Execute permissions and links are POSIX matters.
 TEST(ChildProcess, ALinkIsNeverMadeExecutableThroughIt) {
     const std::filesystem::path folder = testsupport::NewFolder("link");
     const std::filesystem::path victim = folder / "victim.txt";
@@ -161,30 +216,13 @@ TEST(ChildProcess, ALinkIsNeverMadeExecutableThroughIt) {
     EXPECT_EQ(std::filesystem::status(victim).permissions(), std::filesystem::perms(0644));
 }
 
+#endif
+
 TEST(ChildProcess, AProgramThatCannotStartThrows) {
     const std::filesystem::path missing = testsupport::NewFolder("m") / "missing";
     ChildProcess child;
     EXPECT_THROW(child.Start(missing.string()), Utils::Exception);
     EXPECT_THROW(child.Start(""), Utils::Exception);
-}
-
-TEST(FindProcess, MatchesTheExecutableFileNameExactly) {
-    // Names of our own, longer than the kernel's 15-byte process names, so
-    // that programs of tests running beside this one cannot be mistaken.
-    const std::string suffix = std::to_string(::getpid()) + ".exe";
-    const std::string name = "VantyxFindProcessProbe_" + suffix;
-    const std::string others[] = {"vantyxfindprocessprobe_" + suffix, "VantyxFindProce",
-                                  name.substr(1), name + "x", name.substr(0, name.size() - 1)};
-    const std::filesystem::path program = testsupport::NewFolder("bin") / name;
-    std::filesystem::copy_file("/bin/sleep", program);
-    ChildProcess child;
-    child.Start(program.string(), " 30");
-    EXPECT_EQ(Utils::FindProcess(name), child.Id());
-    for (const std::string& other : others) EXPECT_EQ(Utils::FindProcess(other), 0) << other;
-    ::kill(child.Id(), SIGKILL);
-    child.Wait();
-    EXPECT_EQ(Utils::FindProcess(name), 0);
-    EXPECT_EQ(Utils::FindProcess(""), 0);
 }
 
 // Waits until FindProcess gives what is wanted; processes start and die a
@@ -193,12 +231,38 @@ platform::ProcessId FindProcessOnceItIs(const std::string& name,
                                         const std::function<bool(platform::ProcessId)>& wanted) {
     platform::ProcessId found = Utils::FindProcess(name);
     for (int look = 0; look < 500 && !wanted(found); ++look) {
-        ::usleep(10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         found = Utils::FindProcess(name);
     }
     return found;
 }
 
+TEST(FindProcess, MatchesTheExecutableFileNameExactly) {
+    // Names of our own, longer than the kernel's 15-byte process names, so
+    // that programs of tests running beside this one cannot be mistaken.
+    const std::string suffix = std::to_string(OwnProcessId()) + ".exe";
+    const std::string name = "VantyxFindProcessProbe_" + suffix;
+    const std::string others[] = {"vantyxfindprocessprobe_" + suffix, "VantyxFindProce",
+                                  name.substr(1), name + "x", name.substr(0, name.size() - 1)};
+    ChildProcess child;
+#ifdef _WIN32
+    StartSteps(child, StatusProgram("bin", name), "linger");
+#else
+    const std::filesystem::path program = testsupport::NewFolder("bin") / name;
+    std::filesystem::copy_file("/bin/sleep", program);
+    child.Start(program.string(), " 30");
+#endif
+    EXPECT_EQ(FindProcessOnceItIs(name, [](platform::ProcessId id) { return id != 0; }),
+              child.Id());
+    for (const std::string& other : others) EXPECT_EQ(Utils::FindProcess(other), 0) << other;
+    child.EndGroup(platform::GroupEnd::Now);
+    child.Wait();
+    EXPECT_EQ(Utils::FindProcess(name), 0);
+    EXPECT_EQ(Utils::FindProcess(""), 0);
+}
+
+#ifndef _WIN32
+// Scripts run by an interpreter are a POSIX matter.
 TEST(FindProcess, FindsRunningScriptsByTheirOwnName) {
     const std::filesystem::path folder = testsupport::NewFolder("scripts");
     struct Case {
@@ -238,5 +302,7 @@ TEST(FindProcess, FindsRunningScriptsByTheirOwnName) {
             << c.how;
     }
 }
+
+#endif
 
 }  // namespace

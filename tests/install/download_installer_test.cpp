@@ -22,9 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A script that is at least 1 MiB, as the download engine wants packages.
-fs::path Script(const fs::path& path, const std::string& body) {
-    return testsupport::WriteScriptPackage(path, body);
+// A step package of at least 1 MiB, as the download engine wants packages.
+fs::path Script(const fs::path& path, const std::string& steps) {
+    return testsupport::WriteStepPackage(path, steps);
+}
+
+// A program named like the product that runs until it is ended.
+fs::path RunningProductProgram(const fs::path& folder) {
+    return Script(folder / kProductExecutableName, "linger");
 }
 
 class DownloadInstallerTest : public testing::Test {
@@ -48,19 +53,24 @@ protected:
 
     fs::path root_ = testsupport::NewFolder("chain");
     fs::path folder_ = root_ / "Vantyx Audio";
-    fs::path package_ = Script(root_ / "package.exe", "echo 'Progress=0.5'\necho 'State=Success'");
+    fs::path package_ = Script(root_ / "package.exe", "out Progress=0.5\\nState=Success\\n");
     EventRecorder recorder_;
 };
 
 TEST_F(DownloadInstallerTest, PackagePathIsInTheInstallFolder) {
+#ifdef _WIN32
+    EXPECT_EQ(CDownloadInstaller::PackagePathFor("C:\\Vantyx"),
+              "C:\\Vantyx\\__Package_VantyxAudioEditor.exe");
+#else
     EXPECT_EQ(CDownloadInstaller::PackagePathFor("/opt/Vantyx"),
               "/opt/Vantyx/__Package_VantyxAudioEditor.exe");
+#endif
 }
 
 TEST_F(DownloadInstallerTest, RemovesTheOldVersionBeforeDownloading) {
     testsupport::DownloadService service(package_);
     const fs::path uninstaller =
-        Script(root_ / "old" / "uninst.ep", "echo 'Progress=0.5'\necho 'State=Success'");
+        Script(root_ / "old" / "uninst.ep", "out Progress=0.5\\n\nout State=Success\\n");
     {
         CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
         Start(orchestrator, service.Url(), uninstaller);
@@ -79,7 +89,7 @@ TEST_F(DownloadInstallerTest, RemovesTheOldVersionBeforeDownloading) {
 
 TEST_F(DownloadInstallerTest, AFailedRemovalStartsNoDownload) {
     testsupport::DownloadService service(package_);
-    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "echo 'Error=busy'");
+    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "out Error=busy\\n");
     {
         CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
         Start(orchestrator, service.Url(), uninstaller);
@@ -125,16 +135,14 @@ TEST_F(DownloadInstallerTest, AFurtherStartWhileAChainRunsIsIgnored) {
 }
 
 TEST_F(DownloadInstallerTest, UpdateModeWaitsForTheProductWithoutHoldingTheCaller) {
-    const fs::path product = root_ / "bin" / kProductExecutableName;
-    fs::create_directories(product.parent_path());
-    fs::copy_file("/bin/sleep", product);
+    const fs::path product = RunningProductProgram(root_ / "bin");
     auto running = std::make_unique<testsupport::BackgroundProcess>(
-        std::vector<std::string>{product.string(), "60"});
+        std::vector<std::string>{product.string()});
     ASSERT_TRUE(
         testsupport::WaitUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }));
 
     testsupport::DownloadService service(package_);
-    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "echo 'State=Success'");
+    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "out State=Success\\n");
     InstallerConfig().m_InsNew = true;
     {
         CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
@@ -149,14 +157,12 @@ TEST_F(DownloadInstallerTest, UpdateModeWaitsForTheProductWithoutHoldingTheCalle
 }
 
 TEST_F(DownloadInstallerTest, AnUpdateModeWaitEndsWithTheOrchestrator) {
-    const fs::path product = root_ / "bin" / kProductExecutableName;
-    fs::create_directories(product.parent_path());
-    fs::copy_file("/bin/sleep", product);
-    testsupport::BackgroundProcess running({product.string(), "60"});
+    const fs::path product = RunningProductProgram(root_ / "bin");
+    testsupport::BackgroundProcess running({product.string()});
     ASSERT_TRUE(
         testsupport::WaitUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }));
 
-    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "echo 'State=Success'");
+    const fs::path uninstaller = Script(root_ / "old" / "uninst.ep", "out State=Success\\n");
     InstallerConfig().m_InsNew = true;
     {
         CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
@@ -170,7 +176,7 @@ TEST_F(DownloadInstallerTest, ARemovalThatFailsLateStopsTheDownloadItStarted) {
     testsupport::DownloadService slow(package_, {"--rate", "300000"});
     // Reports success, which starts the download, then an error.
     const fs::path uninstaller =
-        Script(root_ / "old" / "uninst.ep", "echo 'State=Success'\nsleep 1\necho 'Error=busy'");
+        Script(root_ / "old" / "uninst.ep", "out State=Success\\n\nsleep 1\nout Error=busy\\n");
     {
         CDownloadInstaller orchestrator(recorder_.Callback(), "", "", "", true, true, true);
         Start(orchestrator, slow.Url(), uninstaller);

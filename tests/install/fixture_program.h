@@ -1,14 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 
-#include "support/test_folder.h"
+#include "support/test_package.h"
 
-// Places the stand-in package program at path, without execute permission,
-// as a download would leave it.
+// Places the stand-in package program at path, as a download would leave it;
+// it performs the steps in $FIXTURE_STEPS.
 inline void PlaceFixtureProgram(const std::filesystem::path& path) {
-    testsupport::WriteFile(path, testsupport::ReadFile(std::filesystem::path(VANTYX_SOURCE_DIR) /
-                                                       "tests/install/fixtures/status_program.sh"));
-    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    testsupport::PlaceStatusProgram(path);
 }

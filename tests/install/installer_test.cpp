@@ -10,6 +10,7 @@
 #include "fixture_program.h"
 #include "support/environment.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -218,6 +219,9 @@ TEST_F(InstallerRun, StatusLinesBecomeEvents) {
 }
 
 TEST_F(InstallerRun, DeathBySignalWithoutFinalLineIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no signals on Windows: a program there ends with an exit code";
+#endif
     const std::vector<RecordedEvent> events = RunPackage("out Progress=0.5\\n\npause\nkill KILL");
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[2], (RecordedEvent{IST_CODE_PROGRESS, 0.5, ""}));
@@ -227,6 +231,9 @@ TEST_F(InstallerRun, DeathBySignalWithoutFinalLineIsAFailure) {
 }
 
 TEST_F(InstallerRun, DeathBySignalAfterTheFinalLineKeepsItsVerdict) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no signals on Windows: a program there ends with an exit code";
+#endif
     EXPECT_EQ(RunPackage("out State=Success\\n\npause\nkill TERM"),
               (std::vector<RecordedEvent>{kStart, kProgress0, {IST_CODE_SUCCESS, 0, ""}}));
 }
@@ -246,23 +253,27 @@ TEST_F(InstallerRun, EncodeSwitchesTheFollowingChunks) {
 }
 
 TEST_F(InstallerRun, UndecodableBytesCostOnlyThemselves) {
-    EXPECT_EQ(RunPackage("out Message=\\377\\376\\n\npause\nout Message=ok\\n"),
-              (std::vector<RecordedEvent>{kStart,
-                                          kProgress0,
-                                          {IST_INFO_MESSAGE, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-                                          {IST_INFO_MESSAGE, 0, "ok"},
-                                          {IST_CODE_SUCCESS, 1, ""}}));
+    EXPECT_EQ(
+        RunPackage(testsupport::InUtf8("out Message=\\377\\376\\n\npause\nout Message=ok\\n")),
+        (std::vector<RecordedEvent>{kStart,
+                                    kProgress0,
+                                    {IST_INFO_MESSAGE, 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                                    {IST_INFO_MESSAGE, 0, "ok"},
+                                    {IST_CODE_SUCCESS, 1, ""}}));
 }
 
 TEST_F(InstallerRun, PackageGetsItsArgumentsAndIsMadeExecutable) {
-    // Runs of blanks reach the package whole through "/D=".
-    const std::string longFolder = "/install  root /" + std::string(1200, 'x') + "  ";
-    EXPECT_EQ(RunPackage("out State=Success\\n", longFolder).back(),
-              (RecordedEvent{IST_CODE_SUCCESS, 0, ""}));
-    EXPECT_EQ(Arguments(),
-              (std::vector<std::string>{"/S", "-console=show", "-version=1.0.0", "-adminact=true",
-                                        "-authorizationact=true", "-dsc=true", "-ssc=false",
-                                        "-instdir=" + longFolder, "/D=" + longFolder}));
+    // Runs of blanks and text beyond ASCII reach the package whole through "/D=".
+    const std::string folders[] = {"/install  root /" + std::string(1200, 'x') + "  ",
+                                   "/安装 目录/Vantyx 音频"};
+    for (const std::string& folder : folders) {
+        EXPECT_EQ(RunPackage("out State=Success\\n", folder).back(),
+                  (RecordedEvent{IST_CODE_SUCCESS, 0, ""}));
+        EXPECT_EQ(Arguments(),
+                  (std::vector<std::string>{"/S", "-console=show", "-version=1.0.0",
+                                            "-adminact=true", "-authorizationact=true", "-dsc=true",
+                                            "-ssc=false", "-instdir=" + folder, "/D=" + folder}));
+    }
 }
 
 TEST(InstallerStart, AMissingPackageCannotBeStarted) {

@@ -1,7 +1,6 @@
 #include "install/named_mutex.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -33,6 +32,8 @@ TEST(NamedMutex, OneHolderAtATime) {
     EXPECT_TRUE(second.IsHeld());
 }
 
+#ifndef _WIN32
+// A lock file is the POSIX form of the mutex.
 TEST(NamedMutex, LockFileLivesInAPrivateFolder) {
     const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(platform::NamedLock::LockFilePath("D1A547DB89C0BC61_x"),
@@ -42,6 +43,7 @@ TEST(NamedMutex, LockFileLivesInAPrivateFolder) {
               std::string(std::getenv("TMPDIR")) + "/a_b." + std::to_string(::geteuid()) + "/lock");
     testsupport::SetVariable("XDG_RUNTIME_DIR", runtime);
 }
+#endif
 
 // Holds the mutex in a process of its own until it is killed.
 TEST(NamedMutexChild, HoldUntilKilled) {
@@ -69,7 +71,7 @@ TEST(NamedMutex, AnotherProcessHoldsItUntilItDies) {
     mine.Acquire();
     EXPECT_FALSE(mine.IsHeld());
 
-    ::kill(holder.Id(), SIGKILL);
+    holder.EndGroup(platform::GroupEnd::Now);
     holder.Wait();
     mine.Acquire();
     EXPECT_TRUE(mine.IsHeld());

@@ -4,8 +4,12 @@
 // normally and chose to leave it.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "install/uninstaller.h"
 #include "support/environment.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -29,8 +34,26 @@ const std::string kFffd = "\xEF\xBF\xBD";
 // How long a package may run on after its final line, in these tests.
 constexpr auto kLinger = 300ms;
 
+using Pid = long;
+
+#ifdef _WIN32
+bool IsRunning(Pid pid) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return false;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+}
+
+void Kill(Pid pid) {
+    const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return;
+    ::TerminateProcess(process, 1);
+    ::CloseHandle(process);
+}
+#else
 // Whether a process runs (a zombie does not).
-bool IsRunning(pid_t pid) {
+bool IsRunning(Pid pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(stat, line)) return false;
@@ -38,8 +61,25 @@ bool IsRunning(pid_t pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
+void Kill(Pid pid) {
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+#endif
+
+// Whether the steps end the program by a signal, which Windows does not
+// have: there the program ends itself with an exit code instead, a normal
+// end, so what it left running stays and its verdict is not a signal's.
+bool DiesBySignal(const std::string& steps) {
+#ifdef _WIN32
+    return steps.find("\nkill ") != std::string::npos || steps.starts_with("kill ");
+#else
+    (void)steps;
+    return false;
+#endif
+}
+
 // Waits until the process has gone; a killed process takes a moment to die.
-bool HasGone(pid_t pid) {
+bool HasGone(Pid pid) {
     for (int look = 0; look < 500 && IsRunning(pid); ++look) std::this_thread::sleep_for(10ms);
     return !IsRunning(pid);
 }
@@ -65,7 +105,7 @@ protected:
         }  // waits for the run
         pids_.clear();
         std::ifstream in(pidFile);
-        for (pid_t pid; in >> pid;) pids_.push_back(pid);
+        for (Pid pid; in >> pid;) pids_.push_back(pid);
         return recorder.Events();
     }
 
@@ -81,12 +121,12 @@ protected:
 
     // Ends the processes a package left running on purpose.
     void TearDown() override {
-        for (const pid_t pid : leftRunning_) ::kill(pid, SIGKILL);
+        for (const Pid pid : leftRunning_) Kill(pid);
         leftRunning_.clear();
     }
 
-    std::vector<pid_t> pids_;  // the program's own id first, then its grandchild's
-    std::vector<pid_t> leftRunning_;
+    std::vector<Pid> pids_;  // the program's own id first, then its grandchild's
+    std::vector<Pid> leftRunning_;
 };
 
 struct FaultCase {
@@ -106,7 +146,7 @@ TEST_F(PackageFaults, PackageRunsEndWithTheirVerdict) {
     const std::string failText = "安装包安装失败";
     const FaultCase cases[] = {
         {"error after a character split across reads",
-         "block " + SplitCharacterFiller() + "Error=磁盘已满\\n",
+         testsupport::InUtf8("block " + SplitCharacterFiller() + "Error=磁盘已满\\n"),
          {kStart, kProgress0, {IST_CODE_FAIL, 1000, "磁盘已满"}}},
         {"invalid UTF-8 costs only its own bytes",
          "out Encode=UTF8\\n\npause\nblock Message=a\\377b\\nError=bad\\300\\n",
@@ -150,6 +190,7 @@ TEST_F(PackageFaults, PackageRunsEndWithTheirVerdict) {
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (DiesBySignal(c.steps)) continue;
         EXPECT_EQ(Run<CInstaller>(c.steps, "__Package_VantyxAudioEditor.exe"), c.events);
         ASSERT_FALSE(pids_.empty());
         EXPECT_TRUE(HasGone(pids_.front()));
@@ -169,7 +210,7 @@ TEST_F(PackageFaults, RemovalRunsEndWithTheirVerdict) {
     const RecordedEvent begin{UNIST_CODE_PROGRESS, 0, ""};
     const FaultCase cases[] = {
         {"error after a character split across reads",
-         "block " + SplitCharacterFiller() + "Error=文件被占用\\n",
+         testsupport::InUtf8("block " + SplitCharacterFiller() + "Error=文件被占用\\n"),
          {begin, {UNIST_CODE_ERROR, 0, "文件被占用"}}},
         {"never ends after success",
          "out State=Success\\n\nlinger",
@@ -182,8 +223,9 @@ TEST_F(PackageFaults, RemovalRunsEndWithTheirVerdict) {
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (DiesBySignal(c.steps)) continue;
         EXPECT_EQ(Run<CUninstaller>(c.steps, "VantyxAudioEditor_un_asa.exe"), c.events);
-        for (const pid_t pid : pids_) EXPECT_TRUE(HasGone(pid)) << pid;
+        for (const Pid pid : pids_) EXPECT_TRUE(HasGone(pid)) << pid;
         TearDown();
     }
 }

@@ -1,7 +1,6 @@
 #include "install/pre_install_checks.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "records/hard_disk_manager.h"
 #include "support/environment.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -18,11 +18,12 @@ class RunningProgram {
   public:
     explicit RunningProgram(const std::string& name) {
         const std::filesystem::path program = testsupport::NewFolder("running") / name;
-        std::filesystem::copy_file("/bin/sleep", program);
-        child_.Start(program.string(), " 30");
+        testsupport::PlaceStatusProgram(program);
+        testsupport::SetVariable("FIXTURE_STEPS", "linger");
+        child_.Start(program.string(), "");
     }
     ~RunningProgram() {
-        ::kill(child_.Id(), SIGKILL);
+        child_.EndGroup(platform::GroupEnd::Now);
         child_.Wait();
     }
 
@@ -104,7 +105,14 @@ TEST(HardDiskManager, AFailedCheckKeepsTheFiguresAndLogsTheCode) {
     const std::string logged = testsupport::ReadFile(log);
     EXPECT_NE(logged.find("(Utils::HardDiskManager::CheckFreeSpace)<"), std::string::npos)
         << logged;
-    EXPECT_TRUE(logged.ends_with(">: HardDiskManager::CheckFreeSpace FAIL code=2\n")) << logged;
+    // The system's code for a folder that is not there.
+#ifdef _WIN32
+    const std::string code = "3";  // ERROR_PATH_NOT_FOUND
+#else
+    const std::string code = "2";  // ENOENT
+#endif
+    EXPECT_TRUE(logged.ends_with(">: HardDiskManager::CheckFreeSpace FAIL code=" + code + "\n"))
+        << logged;
 }
 
 }  // namespace

@@ -164,6 +164,9 @@ TEST_F(UninstallerRun, IsStartedByItsPathWithTheFolderLast) {
 }
 
 TEST_F(UninstallerRun, DeathBySignalWithoutFinalLineIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no signals on Windows: a program there ends with an exit code";
+#endif
     const std::vector<RecordedEvent> events = RunUninstaller("kill KILL");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], kBegin);

@@ -17,6 +17,7 @@
 #include "support/download_service.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
+#include "support/test_package.h"
 
 namespace {
 
@@ -42,14 +43,11 @@ std::vector<std::string> FileNames(const fs::path& folder) {
 class DownloadFaultsTest : public testing::Test {
 protected:
     // A setup package that leaves a mark when it runs, padded to `size`
-    // bytes: a package cut anywhere after its first line still runs.
+    // bytes: a package cut anywhere after its steps still runs.
     fs::path MarkingPackage(long long size) {
-        const fs::path path = testsupport::NewFolder("packages") / "marking.exe";
-        const std::string script =
-            "#!/bin/sh\necho ran >> '" + mark_.string() + "'\necho 'State=Success'\nexit 0\n";
-        WriteFile(path, script + std::string(size - script.size(), '#'));
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-        return path;
+        return testsupport::WriteStepPackage(testsupport::NewFolder("packages") / "marking.exe",
+                                             "mark " + mark_.string() + "\nout State=Success\\n",
+                                             size);
     }
 
     testsupport::ProcessResult Install(int type, const DownloadService& service,
@@ -65,9 +63,11 @@ protected:
 
     fs::path root_ = testsupport::NewFolder("install");
     fs::path mark_ = root_ / "package-ran";
+#ifndef _WIN32
     // The installer's private temporary folder (the test's runtime folder is
     // private).
     fs::path privateTemp_ = testsupport::Root() / "runtime" / "~TarvoTemp.92482B06FB471E17";
+#endif
 };
 
 // A download that fails for good leaves no file of it behind: no package, no
@@ -94,6 +94,11 @@ TEST_F(DownloadFaultsTest, AServerThatNeverAnswersIsGivenUp) {
     const fs::path package = MarkingPackage(1100 * 1024);
     for (int type : {1, 2, 3}) {
         SCOPED_TRACE(type);
+#ifdef _WIN32
+        // Wine's WinHTTP does not give up a server silent before its status
+        // line within the stall limit.
+        if (type == 2) continue;
+#endif
         DownloadService service(package, {"--stall-before-status"});
         const fs::path folder = root_ / ("type" + std::to_string(type));
         const auto result = Install(type, service, folder, {{"TARVO_STALL_SECONDS", "0.3"}});
@@ -161,7 +166,12 @@ TEST_F(DownloadFaultsTest, KilledMidDownloadAndStartedAgainItFinishes) {
         DownloadService service(VANTYX_DEMO_PACKAGE);
         const auto result = Install(type, service, folder);
         ASSERT_EQ(result.exitCode, kExitInstalled) << result.out << result.err;
-        for (const char* file : {"zoviruzarivodo.exe", "uninst.ep", "samples/vantyx-demo.wav"}) {
+#ifdef _WIN32
+        const char* uninstaller = "uninst.exe";
+#else
+        const char* uninstaller = "uninst.ep";
+#endif
+        for (const char* file : {"zoviruzarivodo.exe", uninstaller, "samples/vantyx-demo.wav"}) {
             EXPECT_TRUE(fs::exists(folder / file)) << file;
         }
         EXPECT_EQ(
@@ -175,6 +185,9 @@ TEST_F(DownloadFaultsTest, KilledMidDownloadAndStartedAgainItFinishes) {
         }
     }
 }
+
+#ifndef _WIN32
+// The Windows programs are static and load no module from memory.
 
 // The installer carries its download engine and loads it from memory. Where
 // the kernel refuses in-memory files it writes the engine to its private
@@ -223,5 +236,7 @@ TEST_F(DownloadFaultsTest, WhenTheEngineCannotBeLoadedTheInstallerGivesTheLoader
     EXPECT_THAT(service.Requests(), IsEmpty());
     EXPECT_TRUE(fs::is_regular_file(privateTemp_));
 }
+
+#endif
 
 }  // namespace

@@ -3,7 +3,9 @@
 // a disk that fills up.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,22 +28,10 @@ using testsupport::DownloadService;
 
 constexpr const char* kPackageName = "__Package_VantyxAudioEditor.exe";
 
-// A setup package as a script, padded past the 1 MiB the download engine wants.
-fs::path ScriptPackage(const std::string& body) {
-    return testsupport::WriteScriptPackage(testsupport::NewFolder("packages") / "package.exe", body);
-}
-
-// The names in a folder, but for those expected there.
-std::string Listing(const fs::path& folder, const std::vector<std::string>& expected) {
-    std::string names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
-            names += name + "\n";
-        }
-    }
-    return names;
+// A setup package that performs the steps, padded past the 1 MiB the
+// download engine wants.
+fs::path StepPackage(const std::string& steps) {
+    return testsupport::WriteStepPackage(testsupport::NewFolder("packages") / "package.exe", steps);
 }
 
 // Runs the installer unattended. Update mode skips the running-product
@@ -50,17 +40,19 @@ std::string Listing(const fs::path& folder, const std::vector<std::string>& expe
 testsupport::ProcessResult Install(const std::string& url, const fs::path& folder,
                                    const testsupport::ProcessOptions& options = {},
                                    bool checkProcesses = false) {
-    std::vector<std::string> argv = {VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + url,
-                                     "-installdir=" + folder.string()};
+    const std::u8string folderText = folder.u8string();
+    std::vector<std::string> argv = {
+        VANTYX_INSTALLER, "-silent=true", "-downloadurl=" + url,
+        "-installdir=" + std::string(folderText.begin(), folderText.end())};
     if (!checkProcesses) argv.push_back("-insnew=true");
     return testsupport::RunProcess(argv, options);
 }
 
+// (On POSIX the step package is a script.)
 TEST(PackageFaultsEndToEnd, ARunningScriptNamedLikeTheProductStopsTheInstall) {
     DownloadService service(VANTYX_DEMO_PACKAGE);
-    const fs::path product = testsupport::NewFolder("bin") / "zoviruzarivodo.exe";
-    testsupport::WriteFile(product, "#!/bin/sh\nwhile :; do sleep 1; done\n");
-    fs::permissions(product, fs::perms(0755));
+    const fs::path product = testsupport::WriteStepPackage(
+        testsupport::NewFolder("bin") / "zoviruzarivodo.exe", "linger");
     testsupport::BackgroundProcess running({product.string()});
     for (int look = 0; look < 500 && Utils::FindProcess("zoviruzarivodo.exe") == 0; ++look) {
         ::usleep(10000);  // until the script has started
@@ -76,9 +68,8 @@ TEST(PackageFaultsEndToEnd, ARunningScriptNamedLikeTheProductStopsTheInstall) {
 TEST(PackageFaultsEndToEnd, AnErrorAfterACharacterSplitAcrossReadsFailsTheInstall) {
     // One write of a line that ends with "音" cut by the reader's 1024-byte
     // reads, then the error line.
-    DownloadService service(ScriptPackage(
-        R"({ printf '#%01022d' 0 | tr 0 x; printf '\351\237\263\nError=磁盘已满\n'; } |)"
-        " dd bs=4096 count=1 iflag=fullblock status=none\nexit 0"));
+    DownloadService service(StepPackage(testsupport::InUtf8(
+        "block #" + std::string(1022, 'x') + "\\351\\237\\263\\nError=磁盘已满\\n")));
     const fs::path folder = testsupport::NewFolder("target") / "Vantyx";
     const auto result = Install(service.Url(), folder);
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
@@ -97,7 +88,34 @@ TEST(PackageFaultsEndToEnd, AFolderWithRunsOfBlanksReachesThePackageWhole) {
     EXPECT_FALSE(fs::exists(folder / kPackageName));
 }
 
-// The target folder on a small file system of its own.
+// The folder reaches the installer and the package whole, whatever the
+// system's ANSI code page holds.
+TEST(PackageFaultsEndToEnd, AFolderBeyondAsciiIsInstalledInto) {
+    DownloadService service(VANTYX_DEMO_PACKAGE);
+    const fs::path folder =
+        testsupport::NewFolder("beyond ascii") / u8"安装 目录" / u8"Vantyx 音频";
+    const auto result = Install(service.Url(), folder);
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_TRUE(fs::exists(folder / "zoviruzarivodo.exe"));
+    EXPECT_FALSE(fs::exists(folder / kPackageName));
+}
+
+#ifndef _WIN32
+// The names in a folder, but for those expected there.
+std::string Listing(const fs::path& folder, const std::vector<std::string>& expected) {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
+            names += name + "\n";
+        }
+    }
+    return names;
+}
+
+// The target folder on a small file system of its own (root and a tmpfs:
+// POSIX only).
 class FullDiskTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +144,7 @@ protected:
 
 TEST_F(FullDiskTest, APackageLargerThanTheDiskIsAFailedDownload) {
     Mount("512k");
-    DownloadService service(ScriptPackage("echo State=Success"));
+    DownloadService service(StepPackage("out State=Success\\n"));
     const fs::path folder = disk_ / "Vantyx";
     const auto result = Install(service.Url(), folder, PastTheSpaceCheck());
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
@@ -140,7 +158,8 @@ TEST_F(FullDiskTest, APackageLargerThanTheDiskIsAFailedDownload) {
 
 TEST_F(FullDiskTest, ADiskThatFillsWhileInstallingFailsTheInstall) {
     Mount("3m");
-    DownloadService service(ScriptPackage(R"(
+    DownloadService service(
+        testsupport::WriteScriptPackage(testsupport::NewFolder("packages") / "package.exe", R"(
 for a in "$@"; do case "$a" in /D=*) dir="${a#/D=}" ;; esac; done
 if ! head -c 8000000 /dev/zero > "$dir/data.bin" 2>/dev/null; then
     rm -f "$dir/data.bin"
@@ -155,5 +174,7 @@ echo State=Success)"));
     // No package; the folder's set.ini is written as the package starts.
     EXPECT_EQ(Listing(folder, {"set.ini"}), "");
 }
+
+#endif
 
 }  // namespace

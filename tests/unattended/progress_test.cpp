@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "install/install_progress.h"
+#include "support/test_folder.h"
 #include "unattended/progress_display.h"
 
 namespace {
@@ -47,16 +48,19 @@ TEST(InstallProgressTest, ValuesFarOutOfRangeGiveTheNearestEnd) {
 }
 
 std::string Captured(bool terminal, void (*draw)(ProgressDisplay&)) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* out = ::open_memstream(&buffer, &size);
+    const std::string path = (testsupport::NewFolder("display") / "out").string();
+    std::FILE* out = std::fopen(path.c_str(), "w+b");
     {
         ProgressDisplay display(out, terminal);
         draw(display);
     }
+    std::fflush(out);
+    std::rewind(out);
+    std::string text;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+        text.append(buffer, got);
     std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
     return text;
 }
 

@@ -28,9 +28,9 @@ protected:
     // A setup package that notes that it ran, then reports success; padded
     // past the 1 MiB the download wants. `variant` makes other bytes.
     fs::path MakeScriptPackage(const std::string& name, const std::string& variant = "") {
-        return testsupport::WriteScriptPackage(
+        return testsupport::WriteStepPackage(
             testsupport::NewFolder("package-" + name) / "setup.exe",
-            "echo ran >> '" + ranMarker_.string() + "'\necho 'State=Success'\nexit 0\n# " + variant);
+            "mark " + ranMarker_.string() + "\nout State=Success\\n\nexit 0\n# " + variant);
     }
 
     testsupport::ProcessResult Install(const std::string& url, const fs::path& folder,
@@ -87,8 +87,9 @@ TEST_F(SignedPackageTest, RefusesAndNeverRunsWhatThePinnedKeyDidNotSign) {
     }
 }
 
+#ifndef _WIN32
 // The demo runs with signatures on: its installer's ini pins the key that
-// signed the demo package at build time.
+// signed the demo package at build time. (The Linux build places the demo.)
 TEST_F(SignedPackageTest, TheDemoInstallerPinsTheDemoPackagesKey) {
     const auto config = testsupport::RunProcess({VANTYX_DEMO_INSTALLER, "-printconfig=true"});
     EXPECT_NE(config.out.find("m_PackagePublicKey=RW"), std::string::npos) << config.out;
@@ -104,6 +105,7 @@ TEST_F(SignedPackageTest, TheDemoInstallerPinsTheDemoPackagesKey) {
     EXPECT_FALSE(service.Requests("GET").empty());
     EXPECT_TRUE(service.Requests("GET").back().find(".minisig") != std::string::npos);
 }
+#endif
 
 TEST_F(SignedPackageTest, AKeyThatDoesNotDecodeStopsBeforeAnythingIsFetched) {
     const fs::path package = MakeScriptPackage("signed");

@@ -2,13 +2,13 @@
 // program, the test download service, real setup packages and uninstallers.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include "platform/private_folder.h"
 #include "records/install_record.h"
 #include "support/background_process.h"
 #include "support/download_service.h"
@@ -26,35 +26,43 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 constexpr const char* kPackageName = "__Package_VantyxAudioEditor.exe";
+// What the demo package installs.
+#ifdef _WIN32
+constexpr const char* kDemoUninstaller = "uninst.exe";
+#else
+constexpr const char* kDemoUninstaller = "uninst.ep";
+#endif
 
-// A setup package as a script: the body, then padding past the 1 MiB the
+// A setup package that performs the steps, padded past the 1 MiB the
 // download engine wants.
-fs::path ScriptPackage(const std::string& name, const std::string& body) {
-    return testsupport::WriteScriptPackage(testsupport::NewFolder("packages") / name, body);
+fs::path StepPackage(const std::string& name, const std::string& steps) {
+    return testsupport::WriteStepPackage(testsupport::NewFolder("packages") / name, steps);
 }
 
 // A package that records its arguments and installs an uninstaller that
-// records how it was started, then reports success.
+// records how it was started, then reports success. Each line of the log is
+// "package" or "uninstaller", the program's path and its arguments, joined by "|".
 fs::path RecordingPackage(const fs::path& log) {
-    return ScriptPackage("recording.exe", R"(
-log=")" + log.string() + R"("
-printf 'package' >> "$log"; for a in "$@"; do printf '|%s' "$a" >> "$log"; done; echo >> "$log"
-dir=""; taking=no
-for a in "$@"; do
-    if [ $taking = yes ]; then dir="$dir $a"; continue; fi
-    case "$a" in /D=*) dir="${a#/D=}"; taking=yes ;; esac
-done
-mkdir -p "$dir"
-cat > "$dir/uninst.ep" <<UNINST
-#!/bin/sh
-printf 'uninstaller|%s' "\$0" >> "$log"; for a in "\$@"; do printf '|%s' "\$a" >> "$log"; done; echo >> "$log"
-echo "State=Success"
-UNINST
-chmod 755 "$dir/uninst.ep"
-echo "Progress=0.5"
-echo "InstPath=$dir"
-echo "UninstEp=$dir/uninst.ep"
-echo "State=Success")");
+    return StepPackage("recording.exe", "log " + log.string() +
+                                            " package\n"
+                                            "out Progress=0.5\\n\n"
+                                            "install-uninstaller log " +
+                                            log.string() +
+                                            " uninstaller ; out State=Success\\n\n"
+                                            "out State=Success\\n");
+}
+
+// A text that a regular expression matches as it stands.
+std::string Literal(const std::string& text) {
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+// The installed uninstaller the install record names.
+fs::path RecordedUninstaller() {
+    InstallRecord record;
+    record.ReadInstallRecord();
+    return record.m_RecordedUninstallerPath;
 }
 
 class UnattendedInstallTest : public testing::Test {
@@ -79,7 +87,7 @@ TEST_F(UnattendedInstallTest, InstallsTheDemoProduct) {
     const auto result = Install(service.Url(), {"-installdir=" + folder_.string()});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
-    for (const char* file : {"zoviruzarivodo.exe", "uninst.ep", "samples/vantyx-demo.wav"}) {
+    for (const char* file : {"zoviruzarivodo.exe", kDemoUninstaller, "samples/vantyx-demo.wav"}) {
         EXPECT_TRUE(fs::exists(folder_ / file)) << file;
     }
     EXPECT_FALSE(fs::exists(folder_ / kPackageName));
@@ -91,12 +99,15 @@ TEST_F(UnattendedInstallTest, InstallsTheDemoProduct) {
                                                 " MiB\n(progress \\d+%\n)*verifying\ninstalling\n"
                                                 "(progress \\d+%\n)*progress 100%\ndone\n"
                                                 "installed into " +
-                                                folder_.string() + "\n")))
+                                                Literal(folder_.string()) + "\n")))
         << result.out;
 
     const std::string setIni = ReadFile(folder_ / "set.ini");
-    const fs::path analytics = fs::path(std::getenv("APPDATA")) / "TarvoData/VantyxAudioEditor/VIRodededIrevazuri.ini";
-    EXPECT_NE(setIni.find("APPStore=vantyx-installer\n"), std::string::npos) << setIni;
+    const fs::path analytics = fs::path(std::getenv("APPDATA")) / "TarvoData" /
+                               "VantyxAudioEditor" / "VIRodededIrevazuri.ini";
+    // The installer's own file name.
+    const std::string store = fs::path(VANTYX_INSTALLER).filename().string();
+    EXPECT_NE(setIni.find("APPStore=" + store + "\n"), std::string::npos) << setIni;
     EXPECT_NE(setIni.find("AppName=VantyxAudioEditor\n"), std::string::npos) << setIni;
     EXPECT_TRUE(std::regex_search(setIni, std::regex("DeviceID=[0-9A-F]{12}[0-9a-f]{4}[0-9A-F]{16}\n"))) << setIni;
     EXPECT_NE(setIni.find("VIRodededIrevazuriIni=" + analytics.string() + "\n"), std::string::npos) << setIni;
@@ -106,7 +117,7 @@ TEST_F(UnattendedInstallTest, InstallsTheDemoProduct) {
     InstallRecord record;
     record.ReadInstallRecord();
     EXPECT_EQ(record.m_RecordedInstallDir, folder_.string());
-    EXPECT_EQ(record.m_RecordedUninstallerPath, (folder_ / "uninst.ep").string());
+    EXPECT_EQ(record.m_RecordedUninstallerPath, (folder_ / kDemoUninstaller).string());
 }
 
 TEST_F(UnattendedInstallTest, HandsThePackageItsCommandLine) {
@@ -118,10 +129,10 @@ TEST_F(UnattendedInstallTest, HandsThePackageItsCommandLine) {
     const auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1u);
     const std::string admin = "(true|false)";
-    const std::regex expected("package\\|/S\\|-console=show\\|-version=1\\.0\\.0\\|-adminact=" + admin +
-                              "\\|-authorizationact=" + admin +
-                              "\\|-dsc=true\\|-ssc=true\\|/extra\\|a b\\|-instdir=" + folder_.string() +
-                              "\\|/D=" + folder_.string());
+    const std::regex expected(
+        "package\\|[^|]+\\|/S\\|-console=show\\|-version=1\\.0\\.0\\|-adminact=" + admin +
+        "\\|-authorizationact=" + admin + "\\|-dsc=true\\|-ssc=true\\|/extra\\|a b\\|-instdir=" +
+        Literal(folder_.string()) + "\\|/D=" + Literal(folder_.string()));
     EXPECT_TRUE(std::regex_match(lines[0], expected)) << lines[0];
 }
 
@@ -137,11 +148,14 @@ TEST_F(UnattendedInstallTest, ReplacesTheRecordedVersionThroughItsUninstaller) {
         << second.out;
     const auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 3u);
-    const std::string copy = std::string(std::getenv("XDG_RUNTIME_DIR")) +
-                             "/~TarvoTemp.92482B06FB471E17/VantyxAudioEditor_un_asa.exe";
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("uninstaller\\|" + copy +
-                                                      "\\|/S\\|-adminact=(true|false)\\|-authorizationact=(true|false)"
-                                                      "\\|-console=show\\|_\\?=" + folder_.string())))
+    // The copy in the installer's private temporary folder.
+    const std::string copy = platform::NamedPrivateFolder("~TarvoTemp.92482B06FB471E17") +
+                             "VantyxAudioEditor_un_asa.exe";
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex("uninstaller\\|" + Literal(copy) +
+                             "\\|/S\\|-adminact=(true|false)\\|-authorizationact=(true|false)"
+                             "\\|-console=show\\|_\\?=" +
+                             Literal(folder_.string()))))
         << lines[1];
     EXPECT_NE(lines[2].find("|/D=" + folder_.string()), std::string::npos)
         << lines[2];
@@ -166,7 +180,13 @@ TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndReason) {
     const testsupport::RefusingPort closed;
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(closed.Port()) + "/software/195";
+#ifdef _WIN32
+    // The Windows downloaders do not pass the status line's reason phrase on.
+    const std::string notFound =
+        R"(HTTP 404 (Not Found )?from http://127\.0\.0\.1:\d+/[0-9a-f]{32}/)";
+#else
     const std::string notFound = R"(HTTP 404 Not Found from http://127\.0\.0\.1:\d+/[0-9a-f]{32}/)";
+#endif
     const std::string refusedBy =
         R"(connection refused by 127\.0\.0\.1:)" + std::to_string(closed.Port()) + "\n";
     const std::string mismatch =
@@ -177,14 +197,20 @@ TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndReason) {
     struct Case {
         std::string name;
         int type;
-        std::string package;              // script body; empty for the demo package
+        std::string package;              // the package's steps; empty for the demo package
         std::vector<std::string> faults;  // for the service
         std::string url;                  // empty for the service's
         int exitCode;
         std::string reason;  // searched for in standard error, as a regular expression
     } cases[] = {
-        {"package fails", 1, "echo 'State=Fail'", {}, "", 1, "安装包安装失败"},
-        {"package errors", 1, "echo 'Error=磁盘写入失败'", {}, "", 1, "磁盘写入失败"},
+        {"package fails", 1, "out State=Fail\\n", {}, "", 1, "安装包安装失败"},
+        {"package errors",
+         1,
+         testsupport::InUtf8("out Error=磁盘写入失败\\n"),
+         {},
+         "",
+         1,
+         "磁盘写入失败"},
         {"refused 1", 1, "", {}, refused, 2, R"(下载安装包失败 \(-998\): )" + refusedBy},
         {"refused 2", 2, "", {}, refused, 2, R"(下载安装包失败 \(12029\): )" + refusedBy},
         {"refused 3", 3, "", {}, refused, 2, "下载安装包失败: " + refusedBy},
@@ -200,8 +226,13 @@ TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        // Wine's WinHTTP does not give up a server silent before its status
+        // line within the stall limit.
+        if (c.name == "stalled 2") continue;
+#endif
         const fs::path package = c.package.empty() ? fs::path(VANTYX_DEMO_PACKAGE)
-                                                   : ScriptPackage("failing.exe", c.package);
+                                                   : StepPackage("failing.exe", c.package);
         DownloadService service(package, c.faults);
         const fs::path folder = root_ / c.name;
         testsupport::ProcessOptions options;
@@ -231,10 +262,9 @@ TEST_F(UnattendedInstallTest, ChecksRefuseBeforeAnythingIsFetched) {
 
 TEST_F(UnattendedInstallTest, ARunningProductIsRefusedUnlessUpdating) {
     DownloadService service(VANTYX_DEMO_PACKAGE);
-    const fs::path product = root_ / "bin" / "zoviruzarivodo.exe";
-    fs::create_directories(product.parent_path());
-    fs::copy_file("/bin/sleep", product);
-    BackgroundProcess running({product.string(), "60"});
+    const fs::path product =
+        testsupport::WriteStepPackage(root_ / "bin" / "zoviruzarivodo.exe", "linger");
+    BackgroundProcess running({product.string()});
 
     auto result = Install(service.Url(), {"-installdir=" + folder_.string()});
     EXPECT_EQ(result.exitCode, 3);
@@ -248,7 +278,8 @@ TEST_F(UnattendedInstallTest, ARunningProductIsRefusedUnlessUpdating) {
 TEST_F(UnattendedInstallTest, AFailedRemovalStopsTheInstallation) {
     DownloadService service(VANTYX_DEMO_PACKAGE);
     ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string()}).exitCode, 0);
-    WriteFile(folder_ / "uninst.ep", "#!/bin/sh\necho 'Error=文件被占用'\n");
+    testsupport::WriteStepPackage(RecordedUninstaller(),
+                                  testsupport::InUtf8("out Error=文件被占用\\n"));
 
     const fs::path other = root_ / "Other";
     const auto result = Install(service.Url(), {"-installdir=" + other.string()});
@@ -260,8 +291,9 @@ TEST_F(UnattendedInstallTest, AFailedRemovalStopsTheInstallation) {
 TEST_F(UnattendedInstallTest, ARemovalThatFailsLateLeavesNothingOfTheDownload) {
     DownloadService service(VANTYX_DEMO_PACKAGE);
     ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string()}).exitCode, 0);
-    WriteFile(folder_ / "uninst.ep",
-              "#!/bin/sh\necho 'State=Success'\nsleep 1\necho 'Error=文件被占用'\n");
+    testsupport::WriteStepPackage(
+        RecordedUninstaller(),
+        testsupport::InUtf8("out State=Success\\n\nsleep 1\nout Error=文件被占用\\n"));
 
     DownloadService slow(VANTYX_DEMO_PACKAGE, {"--rate", "100000"});
     const fs::path other = root_ / "Other";
