@@ -13,9 +13,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/install_events.h"
 #include "download/downloader_factory.h"
+#include "platform/process_info.h"
 
 namespace {
 
@@ -41,19 +43,22 @@ int main(int argc, char** argv) {
     DownloadSettings settings = DownloadSettings::FromConfig();
     std::string url, output;
     int positional = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--type" && i + 1 < argc) {
-            const std::string_view value = argv[++i];
+    // On Windows the wide command line, so that a path beyond the ANSI code page arrives whole.
+    const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
+    const size_t count = args.size();
+    for (size_t i = 1; i < count; ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--type" && i + 1 < count) {
+            const std::string_view value = args[++i];
             const auto [end, error] =
                 std::from_chars(value.data(), value.data() + value.size(), type);
             if (error != std::errc() || end != value.data() + value.size()) return Usage();
         } else if (arg == "--insecure") {
             settings.insecureTls = true;
-        } else if (arg == "--cacert" && i + 1 < argc) {
-            settings.caFile = argv[++i];
-        } else if (arg == "--package-key" && i + 1 < argc) {
-            settings.packagePublicKey = argv[++i];
+        } else if (arg == "--cacert" && i + 1 < count) {
+            settings.caFile = args[++i];
+        } else if (arg == "--package-key" && i + 1 < count) {
+            settings.packagePublicKey = args[++i];
         } else if (arg.starts_with("--")) {
             return Usage();
         } else if (positional == 0) {
