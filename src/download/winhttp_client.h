@@ -41,7 +41,7 @@ public:
     static constexpr uint32_t kErrorCannotConnect = 12029;
     static constexpr uint32_t kErrorConnectionError = 12030;
     static constexpr uint32_t kErrorInvalidServerResponse = 12152;
-    static constexpr uint32_t kErrorRedirectFailed = 12156;  // a redirect the rules refuse
+    static constexpr uint32_t kErrorRedirectFailed = 12156;  // a loop, another scheme, refused
     static constexpr uint32_t kErrorSecureFailure = 12175;
 
     explicit WinHttpClient(std::string url);

@@ -59,12 +59,25 @@ std::wstring QueryText(HINTERNET request, DWORD info) {
 struct RequestNotes {
     std::wstring url;  // where the request goes: asked for, then redirected
     bool redirected = false;
+    bool redirectRefused = false;              // a redirect to something other than http or https
     const CaFileTrust* authorities = nullptr;  // the CA file's, else the system's
     bool untrusted = false;  // a server's certificate is not from those authorities
 };
 
 bool IsHttps(const std::wstring& url) {
     return url.size() >= 8 && _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
+bool IsHttpOrHttps(const std::wstring& url) {
+    return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || IsHttps(url);
+}
+
+// WinHTTP's number for an error of a send, a receive or a read. Wine lets a
+// socket's time-out through as Winsock's WSAETIMEDOUT, where Windows reports
+// ERROR_WINHTTP_TIMEOUT.
+DWORD TransferError(DWORD error) {
+    constexpr DWORD kSocketTimedOut = 10060;  // WSAETIMEDOUT
+    return error == kSocketTimedOut ? ERROR_WINHTTP_TIMEOUT : error;
 }
 
 void CALLBACK OnRequestStatus(HINTERNET request, DWORD_PTR context, DWORD status,
@@ -77,6 +90,9 @@ void CALLBACK OnRequestStatus(HINTERNET request, DWORD_PTR context, DWORD status
         notes->url = length > 0 ? std::wstring(url, length) : std::wstring(url);
         while (!notes->url.empty() && notes->url.back() == L'\0') notes->url.pop_back();
         notes->redirected = true;
+        // Windows refuses a redirect to another scheme (12156); Wine asks the
+        // same server for it as a path. Its answer is not used.
+        if (!IsHttpOrHttps(notes->url)) notes->redirectRefused = true;
     } else if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST && notes->authorities != nullptr &&
                IsHttps(notes->url)) {
         // Each connection's certificate, redirects included, before anything
@@ -362,14 +378,25 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
                                WINHTTP_CALLBACK_FLAG_REDIRECT | WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
                                0);
 
+    // The status line and the headers have the receive limit too, as the
+    // body's blocks have (WinHTTP's own limit for them is 90 s).
+    if (receiveTimeout != 0) {
+        DWORD limit = receiveTimeout;
+        ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof limit);
+    }
+
     sent = ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
                                 0, 0, 0) != FALSE;
     const bool received = sent && !notes.untrusted && ::WinHttpReceiveResponse(request, nullptr);
-    if (!received || notes.untrusted) {
+    if (!received || notes.untrusted || notes.redirectRefused) {
         // Our numbers are WinHTTP's own (a refused redirect is 12156 there too).
-        const DWORD error = notes.untrusted ? kErrorSecureFailure : ::GetLastError();
+        const DWORD error = notes.untrusted         ? kErrorSecureFailure
+                            : notes.redirectRefused ? kErrorRedirectFailed
+                                                    : TransferError(::GetLastError());
         lastErrorCode = error;
-        lastErrorText = SendFailureText(error, Narrow(notes.url), proxyName_);
+        lastErrorText = notes.redirectRefused
+                            ? "refused redirect to " + Narrow(notes.url)
+                            : SendFailureText(error, Narrow(notes.url), proxyName_);
         DEBUG_LOG("WinHTTP request of %s failed: %lu", Narrow(notes.url).c_str(), error);
         release();
         return false;
@@ -398,7 +425,7 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
     for (;;) {
         DWORD count = 0;
         if (!::WinHttpReadData(request, block.data(), kBlockSize, &count)) {
-            lastErrorCode = Cancelled() ? kErrorCancelled : ::GetLastError();
+            lastErrorCode = Cancelled() ? kErrorCancelled : TransferError(::GetLastError());
             DEBUG_LOG("reading the body of %s failed: %u", requestUrl.c_str(), lastErrorCode);
             release();
             return false;
