@@ -14,6 +14,7 @@
 #endif
 
 class CaFileTrust;
+class CallWorker;
 class RequestDeadline;
 struct WinHttpSendContext;
 
@@ -131,14 +132,16 @@ private:
     // A session through the proxy the user's settings name for requestUrl
     // (null: none), for the rest of this request.
     void* OpenSystemProxySession();
-    // Makes `request` the handle Cancel() closes (null: none).
-    void Track(void* request);
+    // Makes `request` the handle Cancel() closes, and `worker` the one whose
+    // call it gives up (null: none).
+    void Track(void* request, CallWorker* worker);
 
     std::mutex cancelMutex_;
     bool cancelled_ = false;
     void* session_ = nullptr;  // HINTERNET of the WinHTTP session
     void* current_ = nullptr;  // HINTERNET of the request in flight
+    CallWorker* worker_ = nullptr;  // runs its blocking calls
     std::string proxyName_;    // the proxy of the request's proxy session, if any
-    std::unique_ptr<CaFileTrust> authorities_;  // from caFile, loaded with the session
+    std::shared_ptr<const CaFileTrust> authorities_;  // from caFile, loaded with the session
 #endif
 };
