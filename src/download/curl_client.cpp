@@ -205,7 +205,7 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     digest.AppendFile(tempPath, resumeFrom);
 
     int32_t result = options;
-    if (options == 0) result = curl_easy_perform(curl);
+    if (options == 0) result = stop.Perform(curl);
     LogRefusedRedirect(curl, result);
     curl_slist_free_all(headers);
     return result;
@@ -235,7 +235,7 @@ CURL* CurlClient::Head(const std::string& probeUrl) {
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
-        result = curl_easy_perform(handle);
+        result = stop.Perform(handle);
         LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
@@ -275,7 +275,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& probeUrl) {
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
-        result = curl_easy_perform(handle);
+        result = stop.Perform(handle);
         LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
@@ -292,7 +292,7 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& probeUrl) {
     if (!handle) return -1.0;
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
-    if (result == 0) result = curl_easy_perform(handle);
+    if (result == 0) result = stop.Perform(handle);
     probeFailure = CurlFailureText(handle, result, settings);
     curl_off_t length = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
