@@ -133,12 +133,14 @@ int32_t CurlClient::Start() {
         platform::CreateEmptyFile(tempPath);
     }
     if (result == 0) {
+        // The digest may still be reading the part file, and Windows renames
+        // no file that is open.
+        streamedMd5 = digest.Finish();
         platform::RemoveFile(filePath);
         if (!platform::RenameFile(tempPath, filePath)) {
             result = CURLE_WRITE_ERROR;
             failureText = WriteFailureText(errno, filePath);
-        } else {
-            streamedMd5 = digest.Finish();
+            streamedMd5.clear();
         }
     }
     digest.Abandon();
@@ -205,7 +207,11 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     digest.AppendFile(tempPath, resumeFrom);
 
     int32_t result = options;
-    if (options == 0) result = stop.Perform(curl);
+    // A part as long as the package (an earlier attempt stored it all but
+    // could not put it in place) needs no request; the server would refuse a
+    // range beyond its end.
+    const bool whole = resumeFrom > 0 && resumeFrom == static_cast<int64_t>(fileLength);
+    if (options == 0 && !whole) result = stop.Perform(curl);
     LogRefusedRedirect(curl, result);
     curl_slist_free_all(headers);
     return result;

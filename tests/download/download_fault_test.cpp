@@ -210,7 +210,7 @@ TEST(DownloadDropTest, DropsAtRandomOffsetsStillGiveTheExactPackage) {
     }
     for (int i = 0; i < kDownloads; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(runs[i].exitCode, 0) << runs[i].err;
+        EXPECT_EQ(runs[i].exitCode, 0) << runs[i].err << runs[i].debugLog;
         EXPECT_EQ(GetFileMd5(outputs[i].string()), fixture.md5);
         EXPECT_THAT(FileNames(outputs[i].parent_path()), ::testing::ElementsAre("package.exe"));
     }
