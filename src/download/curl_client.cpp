@@ -133,12 +133,14 @@ int32_t CurlClient::Start() {
         platform::CreateEmptyFile(tempPath);
     }
     if (result == 0) {
+        // The digest may still be reading the part file, and Windows renames
+        // no file that is open.
+        streamedMd5 = digest.Finish();
         platform::RemoveFile(filePath);
         if (!platform::RenameFile(tempPath, filePath)) {
             result = CURLE_WRITE_ERROR;
             failureText = WriteFailureText(errno, filePath);
-        } else {
-            streamedMd5 = digest.Finish();
+            streamedMd5.clear();
         }
     }
     digest.Abandon();
@@ -205,7 +207,11 @@ int32_t CurlClient::Transfer(const std::string& tempPath) {
     digest.AppendFile(tempPath, resumeFrom);
 
     int32_t result = options;
-    if (options == 0) result = curl_easy_perform(curl);
+    // A part as long as the package (an earlier attempt stored it all but
+    // could not put it in place) needs no request; the server would refuse a
+    // range beyond its end.
+    const bool whole = resumeFrom > 0 && resumeFrom == static_cast<int64_t>(fileLength);
+    if (options == 0 && !whole) result = stop.Perform(curl);
     LogRefusedRedirect(curl, result);
     curl_slist_free_all(headers);
     return result;
@@ -235,7 +241,7 @@ CURL* CurlClient::Head(const std::string& probeUrl) {
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
-        result = curl_easy_perform(handle);
+        result = stop.Perform(handle);
         LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
@@ -275,7 +281,7 @@ std::string CurlClient::GetRealUrl_Str(const std::string& probeUrl) {
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == 0) {
-        result = curl_easy_perform(handle);
+        result = stop.Perform(handle);
         LogRefusedRedirect(handle, result);
         if (result != 0) {
             DEBUG_LOG("error:%d:%s", result, curl_easy_strerror(static_cast<CURLcode>(result)));
@@ -292,7 +298,7 @@ double CurlClient::GetDownloadFileLength_Str(const std::string& probeUrl) {
     if (!handle) return -1.0;
     int result = SetProbeOptions(handle, probeUrl, settings, stop);
     result |= curl_easy_setopt(handle, CURLOPT_HEADER, 1L);
-    if (result == 0) result = curl_easy_perform(handle);
+    if (result == 0) result = stop.Perform(handle);
     probeFailure = CurlFailureText(handle, result, settings);
     curl_off_t length = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);

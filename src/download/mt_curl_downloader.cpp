@@ -181,7 +181,7 @@ bool CMTCurlDownloader::getRealDownloadUrl(const std::string& probeUrl) {
     // hold the probe, and the installer, forever.
     options |= ApplyProbeLimits(handle, settings);
     options |= stop.Attach(handle);
-    const int result = options != 0 ? options : curl_easy_perform(handle);
+    const int result = options != 0 ? options : stop.Perform(handle);
     LogRefusedRedirect(handle, result);
     probeFailure = CurlFailureText(handle, result, settings);
     if (result != CURLE_OK) {
@@ -272,7 +272,7 @@ int32_t CMTCurlDownloader::downloadExe(DownloadPartNode* node) {
     node->contentRange.clear();
     node->answerChecked = false;
     node->writeError = 0;
-    int32_t result = curl_easy_perform(curl);
+    int32_t result = stop.Perform(curl);
     LogRefusedRedirect(curl, result);
     if (node->Complete() && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
         // The whole range is stored; a longer answer was cut at its end.

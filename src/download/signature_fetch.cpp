@@ -89,7 +89,7 @@ FetchedSignature FetchSignatureWithCurl(const std::string& url, const DownloadSe
     options |= curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(kSignatureTimeoutMs));
     if (stop) options |= stop->Attach(curl);
     int result = options;
-    if (options == 0) result = curl_easy_perform(curl);
+    if (options == 0) result = stop ? stop->Perform(curl) : curl_easy_perform(curl);
     LogRefusedRedirect(curl, result);
     if (sink.tooLong) {
         fetched.error = TooLongText();

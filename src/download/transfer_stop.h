@@ -9,9 +9,11 @@
 
 // Lets another thread end a downloader's libcurl requests at once. Every
 // handle the downloader uses is attached: its sockets are opened and closed
-// through this object, so that Stop() can shut down the ones in use (a
-// request blocked on a silent server wakes up and fails at once) and refuse
-// new ones. The pauses between attempts wait here too, so they end as well.
+// through this object, so that Stop() can shut down the ones in use and
+// refuse new ones, and its transfers run through Perform(), whose wait for
+// the sockets Stop() wakes (a request blocked on a silent server fails at
+// once; Wine's wait does not notice a socket shut down by another thread).
+// The pauses between attempts wait here too, so they end as well.
 class TransferStop {
 public:
     TransferStop() = default;
@@ -21,6 +23,10 @@ public:
     // Routes the handle's sockets through this object. The results of the
     // options, ORed.
     int Attach(CURL* handle);
+
+    // Performs the transfer of an attached handle, as curl_easy_perform
+    // does; CURLE_ABORTED_BY_CALLBACK once stopped.
+    CURLcode Perform(CURL* handle);
 
     // Ends every request in flight and every pause; later requests fail at
     // once, until Clear().
@@ -39,5 +45,6 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::set<curl_socket_t> sockets_;
+    std::set<CURLM*> transfers_;  // the multi handles of Perform() calls in flight
     bool stopped_ = false;
 };

@@ -355,7 +355,15 @@ uint32_t WinHttpClient::ErrorCode(const GError* error) {
     if (!error) return kErrorInternal;
     if (error->domain == G_RESOLVER_ERROR) return kErrorNameNotResolved;
     if (error->domain == G_TLS_ERROR) return kErrorSecureFailure;
-    if (error->domain == SOUP_SESSION_ERROR) return kErrorInvalidServerResponse;
+    if (error->domain == SOUP_SESSION_ERROR) {
+        // WinHTTP fails a redirect loop, and a redirect to another scheme,
+        // as a failed redirect.
+        if (error->code == SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS ||
+            error->code == SOUP_SESSION_ERROR_REDIRECT_BAD_URI) {
+            return kErrorRedirectFailed;
+        }
+        return kErrorInvalidServerResponse;
+    }
     if (error->domain != G_IO_ERROR) return kErrorInternal;
     switch (error->code) {
         case G_IO_ERROR_CANCELLED:

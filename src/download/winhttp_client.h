@@ -14,6 +14,7 @@
 #endif
 
 class CaFileTrust;
+class CallWorker;
 class RequestDeadline;
 struct WinHttpSendContext;
 
@@ -41,7 +42,7 @@ public:
     static constexpr uint32_t kErrorCannotConnect = 12029;
     static constexpr uint32_t kErrorConnectionError = 12030;
     static constexpr uint32_t kErrorInvalidServerResponse = 12152;
-    static constexpr uint32_t kErrorRedirectFailed = 12156;  // a redirect the rules refuse
+    static constexpr uint32_t kErrorRedirectFailed = 12156;  // a loop, another scheme, refused
     static constexpr uint32_t kErrorSecureFailure = 12175;
 
     explicit WinHttpClient(std::string url);
@@ -131,14 +132,16 @@ private:
     // A session through the proxy the user's settings name for requestUrl
     // (null: none), for the rest of this request.
     void* OpenSystemProxySession();
-    // Makes `request` the handle Cancel() closes (null: none).
-    void Track(void* request);
+    // Makes `request` the handle Cancel() closes, and `worker` the one whose
+    // call it gives up (null: none).
+    void Track(void* request, CallWorker* worker);
 
     std::mutex cancelMutex_;
     bool cancelled_ = false;
     void* session_ = nullptr;  // HINTERNET of the WinHTTP session
     void* current_ = nullptr;  // HINTERNET of the request in flight
+    CallWorker* worker_ = nullptr;  // runs its blocking calls
     std::string proxyName_;    // the proxy of the request's proxy session, if any
-    std::unique_ptr<CaFileTrust> authorities_;  // from caFile, loaded with the session
+    std::shared_ptr<const CaFileTrust> authorities_;  // from caFile, loaded with the session
 #endif
 };

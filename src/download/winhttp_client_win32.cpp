@@ -10,6 +10,7 @@
 
 #include "app/debug_log.h"
 #include "download/ca_file_trust_win32.h"
+#include "download/call_worker.h"
 #include "download/failure_text.h"
 #include "download/winhttp_client.h"
 #include "platform/file_operations.h"
@@ -59,12 +60,41 @@ std::wstring QueryText(HINTERNET request, DWORD info) {
 struct RequestNotes {
     std::wstring url;  // where the request goes: asked for, then redirected
     bool redirected = false;
+    bool redirectRefused = false;              // a redirect to something other than http or https
     const CaFileTrust* authorities = nullptr;  // the CA file's, else the system's
     bool untrusted = false;  // a server's certificate is not from those authorities
 };
 
+// What the blocking calls of one request own: a call that was given up may
+// still run after the request's caller has returned.
+struct RequestCall {
+    RequestNotes notes;  // the request's context value points here
+    std::shared_ptr<const CaFileTrust> authorities;
+    std::string block;  // the body's block being read
+    DWORD count = 0;    // bytes read into it
+    bool done = false;  // the last call's result and error
+    DWORD error = 0;
+
+    void Finish(BOOL result) {
+        error = ::GetLastError();
+        done = result != FALSE;
+    }
+};
+
 bool IsHttps(const std::wstring& url) {
     return url.size() >= 8 && _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
+bool IsHttpOrHttps(const std::wstring& url) {
+    return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || IsHttps(url);
+}
+
+// WinHTTP's number for an error of a send, a receive or a read. Wine lets a
+// socket's time-out through as Winsock's WSAETIMEDOUT, where Windows reports
+// ERROR_WINHTTP_TIMEOUT.
+DWORD TransferError(DWORD error) {
+    constexpr DWORD kSocketTimedOut = 10060;  // WSAETIMEDOUT
+    return error == kSocketTimedOut ? ERROR_WINHTTP_TIMEOUT : error;
 }
 
 void CALLBACK OnRequestStatus(HINTERNET request, DWORD_PTR context, DWORD status,
@@ -77,6 +107,9 @@ void CALLBACK OnRequestStatus(HINTERNET request, DWORD_PTR context, DWORD status
         notes->url = length > 0 ? std::wstring(url, length) : std::wstring(url);
         while (!notes->url.empty() && notes->url.back() == L'\0') notes->url.pop_back();
         notes->redirected = true;
+        // Windows refuses a redirect to another scheme (12156); Wine asks the
+        // same server for it as a path. Its answer is not used.
+        if (!IsHttpOrHttps(notes->url)) notes->redirectRefused = true;
     } else if (status == WINHTTP_CALLBACK_STATUS_SENDING_REQUEST && notes->authorities != nullptr &&
                IsHttps(notes->url)) {
         // Each connection's certificate, redirects included, before anything
@@ -154,6 +187,8 @@ void WinHttpClient::Cancel() {
     // Closing the handle makes the call blocked on it return at once.
     if (current_ != nullptr) ::WinHttpCloseHandle(current_);
     current_ = nullptr;
+    // Under Wine the call goes on until its socket times out; nobody waits for it.
+    if (worker_ != nullptr) worker_->Abandon();
 }
 
 bool WinHttpClient::Cancelled() {
@@ -161,9 +196,10 @@ bool WinHttpClient::Cancelled() {
     return cancelled_;
 }
 
-void WinHttpClient::Track(void* request) {
+void WinHttpClient::Track(void* request, CallWorker* worker) {
     std::lock_guard lock(cancelMutex_);
     current_ = request;
+    worker_ = worker;
 }
 
 bool WinHttpClient::SendHttpRequest(std::string_view verb) {
@@ -194,7 +230,7 @@ bool WinHttpClient::SendHttpRequest(std::string_view verb) {
         }
     }
     if (!ignoreCertificateErrors && !caFile.empty() && !authorities_) {
-        authorities_ = std::make_unique<CaFileTrust>(caFile);
+        authorities_ = std::make_shared<CaFileTrust>(caFile);
         if (!authorities_->Loaded()) DEBUG_LOG("no certificate in %s", caFile.c_str());
     }
 
@@ -320,19 +356,35 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
         lastErrorCode = ::GetLastError();
         return false;
     }
+    // The blocking calls run on a worker, so that Cancel() can end the wait
+    // for them: closing the handle ends a call blocked on it on Windows, while
+    // Wine's calls go on waiting on their socket until its time-out. What
+    // such a call may still touch is owned by the calls (RequestCall).
+    CallWorker worker;
+    const auto call = std::make_shared<RequestCall>();
     // Cancel() closes the handle; whoever took it back from the tracking closes it.
-    Track(request);
+    Track(request, &worker);
     const auto release = [&] {
         std::lock_guard lock(cancelMutex_);
         if (current_ == request) {
             ::WinHttpCloseHandle(request);
             current_ = nullptr;
         }
+        worker_ = nullptr;
     };
-    if (Cancelled()) {
-        release();
-        return false;
-    }
+    const struct Untrack {
+        decltype(release)& untrack;
+        ~Untrack() { untrack(); }
+    } untrack{release};
+    // Runs one blocking call with what the calls own; false with the call's
+    // error, or ERROR_WINHTTP_OPERATION_CANCELLED when it was given up.
+    const auto blocking = [&](BOOL (*body)(HINTERNET, RequestCall&)) {
+        const bool returned =
+            worker.Run([call, request, body] { call->Finish(body(request, *call)); });
+        ::SetLastError(returned ? call->error : ERROR_WINHTTP_OPERATION_CANCELLED);
+        return returned && call->done;
+    };
+    if (Cancelled()) return false;
 
     // Redirects: at most ten, and never from https to http (the rules of
     // redirect_rules.h; WinHTTP follows only http and https).
@@ -343,7 +395,7 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
     ::WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
     // The callbacks note the URL that answers (the last redirect's, else the
     // one asked for) and check each server's certificate against a CA file.
-    RequestNotes notes;
+    RequestNotes& notes = call->notes;
     notes.url = url;
     if (ignoreCertificateErrors) {
         DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
@@ -354,6 +406,7 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
         // checks those, and WinHTTP still checks the name and the dates.
         DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
         ::WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
+        call->authorities = authorities_;
         notes.authorities = authorities_.get();
     }
     DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&notes);
@@ -362,16 +415,35 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
                                WINHTTP_CALLBACK_FLAG_REDIRECT | WINHTTP_CALLBACK_FLAG_SEND_REQUEST,
                                0);
 
-    sent = ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA,
-                                0, 0, 0) != FALSE;
-    const bool received = sent && !notes.untrusted && ::WinHttpReceiveResponse(request, nullptr);
-    if (!received || notes.untrusted) {
+    // The status line and the headers have the receive limit too, as the
+    // body's blocks have (WinHTTP's own limit for them is 90 s).
+    if (receiveTimeout != 0) {
+        DWORD limit = receiveTimeout;
+        ::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &limit, sizeof limit);
+    }
+
+    sent = blocking([](HINTERNET request, RequestCall&) {
+        return ::WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                    WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+    });
+    bool received = sent && !notes.untrusted;
+    if (received) {
+        received = blocking([](HINTERNET request, RequestCall&) {
+            return ::WinHttpReceiveResponse(request, nullptr);
+        });
+    }
+    // A call given up may still be writing the notes.
+    if (Cancelled()) return false;
+    if (!received || notes.untrusted || notes.redirectRefused) {
         // Our numbers are WinHTTP's own (a refused redirect is 12156 there too).
-        const DWORD error = notes.untrusted ? kErrorSecureFailure : ::GetLastError();
+        const DWORD error = notes.untrusted         ? kErrorSecureFailure
+                            : notes.redirectRefused ? kErrorRedirectFailed
+                                                    : TransferError(::GetLastError());
         lastErrorCode = error;
-        lastErrorText = SendFailureText(error, Narrow(notes.url), proxyName_);
+        lastErrorText = notes.redirectRefused
+                            ? "refused redirect to " + Narrow(notes.url)
+                            : SendFailureText(error, Narrow(notes.url), proxyName_);
         DEBUG_LOG("WinHTTP request of %s failed: %lu", Narrow(notes.url).c_str(), error);
-        release();
         return false;
     }
     answered = true;
@@ -390,28 +462,27 @@ bool WinHttpClient::SendOnce(void* session, bool get, bool& sent, bool& answered
         file.reset(platform::OpenFile(responseFilePath, "ab"));
         if (!file) {
             lastErrorCode = errno;
-            release();
             return false;
         }
     }
-    std::string block(kBlockSize, '\0');
+    call->block.resize(kBlockSize);
     for (;;) {
-        DWORD count = 0;
-        if (!::WinHttpReadData(request, block.data(), kBlockSize, &count)) {
-            lastErrorCode = Cancelled() ? kErrorCancelled : ::GetLastError();
+        if (!blocking([](HINTERNET request, RequestCall& call) {
+                return ::WinHttpReadData(request, call.block.data(), kBlockSize, &call.count);
+            })) {
+            lastErrorCode = Cancelled() ? kErrorCancelled : TransferError(::GetLastError());
             DEBUG_LOG("reading the body of %s failed: %u", requestUrl.c_str(), lastErrorCode);
-            release();
             return false;
         }
+        const DWORD count = call->count;
         if (count == 0) break;
         if (file) {
-            if (std::fwrite(block.data(), 1, count, file.get()) != count) {
+            if (std::fwrite(call->block.data(), 1, count, file.get()) != count) {
                 lastErrorCode = errno;
-                release();
                 return false;
             }
         } else {
-            responseBody.append(block.data(), count);
+            responseBody.append(call->block.data(), count);
         }
         bodyBytes += count;
         if (onBodyProgress) onBodyProgress(bodyBytes);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -120,13 +119,13 @@ std::vector<FaultCase> Cases() {
          {"--redirect-loop"},
          "",
          {{1, {"1001 1 ", "1004 -998 LibCurl"}},
-          {2, {"1001 1 ", "1004 12152 WinHttp"}},
+          {2, {"1001 1 ", "1004 12156 WinHttp"}},
           {3, kProbeFails}}},
         {"redirects to a local file",
          {"--redirect-to", kLocalPackage},
          "",
          {{1, {"1001 1 ", "1004 -998 LibCurl"}},
-          {2, {"1001 1 ", "1004 12152 WinHttp"}},
+          {2, {"1001 1 ", "1004 12156 WinHttp"}},
           {3, kProbeFails}}},
         {"sends an HTML error page with status 200",
          {"--html-error", "--folder", WrongDigest()},
@@ -137,26 +136,6 @@ std::vector<FaultCase> Cases() {
     };
 }
 
-// Faults that the real WinHTTP under Wine answers otherwise than the codes
-// the system-stack downloader reports elsewhere: a stall as 10060 rather than
-// 12002, a redirect loop as 12156, a redirect to a file as 404, and a server
-// that never sends its status line not within the stall limit. The Windows
-// client's codes and limits are not settled yet; until they are, type 2 is
-// left out of these cases there.
-bool WinHttpUnsettled(const FaultCase& c, int type) {
-#ifdef _WIN32
-    const std::string unsettled[] = {"never answers the status line", "stalls after the headers",
-                                     "stalls in the middle of the body", "redirects in a loop",
-                                     "redirects to a local file"};
-    return type == 2 &&
-           std::find(std::begin(unsettled), std::end(unsettled), c.name) != std::end(unsettled);
-#else
-    (void)c;
-    (void)type;
-    return false;
-#endif
-}
-
 }  // namespace
 
 class DownloadFaultTest : public ::testing::TestWithParam<FaultCase> {};
@@ -164,10 +143,6 @@ class DownloadFaultTest : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DownloadFaultTest, EndsRightAndLeavesNothingBehind) {
     const FaultCase& c = GetParam();
     for (const Outcome& outcome : c.outcomes) {
-        if (WinHttpUnsettled(c, outcome.type)) {
-            std::cout << "type " << outcome.type << " not checked here (WinHTTP under Wine)\n";
-            continue;
-        }
         SCOPED_TRACE("download type " + std::to_string(outcome.type));
         PackageFixture fixture = MakePackageFixture(c.size, "type" + std::to_string(outcome.type));
         std::vector<std::string> options = c.service;
@@ -235,7 +210,7 @@ TEST(DownloadDropTest, DropsAtRandomOffsetsStillGiveTheExactPackage) {
     }
     for (int i = 0; i < kDownloads; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(runs[i].exitCode, 0) << runs[i].err;
+        EXPECT_EQ(runs[i].exitCode, 0) << runs[i].err << runs[i].debugLog;
         EXPECT_EQ(GetFileMd5(outputs[i].string()), fixture.md5);
         EXPECT_THAT(FileNames(outputs[i].parent_path()), ::testing::ElementsAre("package.exe"));
     }

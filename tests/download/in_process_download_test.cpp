@@ -163,3 +163,33 @@ TEST(InProcessDownloadTest, ANewAttemptResumesWhatAFailedRunKept) {
     WaitForDownloaders();
     EXPECT_THAT(FileNames(output.parent_path()), ElementsAre("p.exe"));
 }
+
+// A part file that already holds the whole package (an attempt stored it all
+// but could not put it in place) is taken as it is: no range beyond the
+// package's end is asked for, which the server would refuse.
+TEST(InProcessDownloadTest, AWholePartFileIsTakenWithoutAskingForMore) {
+    const fs::path package = testsupport::NewFolder("pkg") / "setup.exe";
+    MakePackage(package, 1048576 + 3);
+    DownloadService service(
+        package, {"--drop-after", "300000", "--status", "503", "--status-get-only", "--status-skip",
+                  "1", "--status-times", "6"});
+    const fs::path output = testsupport::NewFolder("out") / "p.exe";
+
+    Orchestrator orchestrator;
+    CDownloader* downloader =
+        CreateDownloader(1, orchestrator.Callback(), service.Url(), output.string());
+    orchestrator.Run(downloader);
+    ASSERT_EQ(orchestrator.Events().back(), "1004 22 LibCurl");
+    const fs::path part = output.string() + ".part";
+    fs::remove(part);
+    fs::copy_file(package, part);
+
+    orchestrator.Again();
+    orchestrator.Run(downloader);
+    EXPECT_EQ(orchestrator.Events().back(), "1003 0 LibCurl");
+    EXPECT_EQ(service.Requests("GET").size(), 7u);
+    EXPECT_EQ(GetFileMd5(output.string()), GetFileMd5(package.string()));
+
+    WaitForDownloaders();
+    EXPECT_THAT(FileNames(output.parent_path()), ElementsAre("p.exe"));
+}

@@ -94,11 +94,6 @@ TEST_F(DownloadFaultsTest, AServerThatNeverAnswersIsGivenUp) {
     const fs::path package = MarkingPackage(1100 * 1024);
     for (int type : {1, 2, 3}) {
         SCOPED_TRACE(type);
-#ifdef _WIN32
-        // Wine's WinHTTP does not give up a server silent before its status
-        // line within the stall limit.
-        if (type == 2) continue;
-#endif
         DownloadService service(package, {"--stall-before-status"});
         const fs::path folder = root_ / ("type" + std::to_string(type));
         const auto result = Install(type, service, folder, {{"TARVO_STALL_SECONDS", "0.3"}});

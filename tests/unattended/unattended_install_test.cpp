@@ -226,11 +226,6 @@ TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-#ifdef _WIN32
-        // Wine's WinHTTP does not give up a server silent before its status
-        // line within the stall limit.
-        if (c.name == "stalled 2") continue;
-#endif
         const fs::path package = c.package.empty() ? fs::path(VANTYX_DEMO_PACKAGE)
                                                    : StepPackage("failing.exe", c.package);
         DownloadService service(package, c.faults);
