@@ -81,8 +81,17 @@ bool MakeFolders(const std::wstring& folder) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-int Setup(std::wstring folder) {
+// The installer decodes each read of our output with the code page chosen
+// before it: a read that carries the "Encode" line is decoded whole with the
+// previous one (the system's ANSI code page). Our texts are UTF-8, so they
+// wait a moment after that line to come in a later read.
+void DeclareUtf8() {
     Say("Encode=UTF8");
+    if (g_console) ::Sleep(200);
+}
+
+int Setup(std::wstring folder) {
+    DeclareUtf8();
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     if (folder.empty()) return Fail("没有指定安装目录");
     if (!MakeFolders(folder)) return Fail("无法创建安装目录 " + Utf8(folder));
@@ -110,7 +119,7 @@ int Setup(std::wstring folder) {
 }
 
 int Uninstall(std::wstring folder) {
-    Say("Encode=UTF8");
+    DeclareUtf8();
     Say("Progress=0.1");
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
