@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "app/debug_log.h"
 #include "app/installer_config.h"
@@ -121,12 +122,15 @@ int CInstaller::Run() {
     Raise(IST_CODE_PROGRESS, 0);
     DEBUG_LOG("%s", m_CommandLine.c_str());
 
+    // The file this run starts, to know it again once the package has ended.
+    const std::string packagePath = WithoutQuotes(m_PackagePath);
+    const std::optional<platform::FileIdentity> package = platform::IdentifyFile(packagePath);
+
     int result = 0;
     // Once the final line has come the rest is only drained, so that the
     // package never blocks on a full pipe.
     const auto exit = RunStatusChild(
-        WithoutQuotes(m_PackagePath),
-        m_CommandLine.substr(std::min(m_PackagePath.size(), m_CommandLine.size())),
+        packagePath, m_CommandLine.substr(std::min(m_PackagePath.size(), m_CommandLine.size())),
         [this] { return static_cast<unsigned>(m_CodePage); },
         [&](std::string_view text) {
             if (result == 0) result = Parse(text);
@@ -137,12 +141,12 @@ int CInstaller::Run() {
         Raise(IST_CODE_FAIL, 2);
         return 0;
     }
-    if (result == 1) {
-        // The package was removed when it reported success, but a system that
-        // keeps a running program's file (Windows) leaves it there until the
-        // package has ended: now it has. No new download can have begun in
-        // its place, since a chain that succeeded is not started again.
-        platform::RemoveFile(WithoutQuotes(m_PackagePath));
+    if (result != 0 && package && platform::IdentifyFile(packagePath) == package) {
+        // The package was removed when it reported its verdict, but a system
+        // that keeps a running program's file (Windows) leaves it there until
+        // the package has ended: now it has. Only that file goes: after a
+        // failure a new chain may already have downloaded another one there.
+        platform::RemoveFile(packagePath);
     }
 
     if (result == 0) {

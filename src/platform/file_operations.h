@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -11,6 +13,18 @@ bool IsReadOnlyFile(const std::string& path);
 
 // Removes a file (not a folder). True when it was removed.
 bool RemoveFile(const std::string& path);
+
+// What tells one file from another that later takes its name: the volume,
+// the file's number on it, its size and when it was last written.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    int64_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path; nothing when there is none.
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
 
 // Creates an empty file, or empties an existing one, and closes it again.
 // True when that worked.

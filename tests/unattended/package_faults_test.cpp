@@ -77,6 +77,18 @@ TEST(PackageFaultsEndToEnd, AnErrorAfterACharacterSplitAcrossReadsFailsTheInstal
     EXPECT_FALSE(fs::exists(folder / kPackageName));
 }
 
+// A package that stays a while after its error line: a system that keeps a
+// running program's file (Windows) cannot remove it at the verdict, so it
+// goes once the package has ended.
+TEST(PackageFaultsEndToEnd, AFailedPackageIsRemovedOnceItHasEnded) {
+    DownloadService service(StepPackage("out Error=disk full\\n\npause\npause\nexit 1"));
+    const fs::path folder = testsupport::NewFolder("target") / "Vantyx";
+    const auto result = Install(service.Url(), folder);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("disk full"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(folder / kPackageName));
+}
+
 TEST(PackageFaultsEndToEnd, AFolderWithRunsOfBlanksReachesThePackageWhole) {
     DownloadService service(VANTYX_DEMO_PACKAGE);
     const fs::path root = testsupport::NewFolder("blanks");

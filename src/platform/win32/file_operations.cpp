@@ -20,6 +20,27 @@ bool RemoveFile(const std::string& path) {
     return ::DeleteFileW(win32::Widen(path).c_str()) != 0;
 }
 
+std::optional<FileIdentity> IdentifyFile(const std::string& path) {
+    // No access asked, so that a running program's file can be looked at too.
+    const HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+    ::CloseHandle(file);
+    if (!known) return std::nullopt;
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<uint64_t>(high) << 32) | low;
+    };
+    return FileIdentity{
+        information.dwVolumeSerialNumber,
+        join(information.nFileIndexHigh, information.nFileIndexLow),
+        static_cast<int64_t>(join(information.nFileSizeHigh, information.nFileSizeLow)),
+        static_cast<int64_t>(join(information.ftLastWriteTime.dwHighDateTime,
+                                  information.ftLastWriteTime.dwLowDateTime))};
+}
+
 bool CreateEmptyFile(const std::string& path) {
     // OPEN_ALWAYS and then cutting: CREATE_ALWAYS refuses hidden or system files.
     const HANDLE file = ::CreateFileW(win32::Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
