@@ -22,47 +22,47 @@ class SkinArchiveReader;
 // window already reads it (SharedSkinArchiveFill): a look-up then waits for
 // its entry, or for the end of the archive when there is no such entry.
 class SkinArchive {
-  public:
-      // Reads the whole archive; nullptr when the bytes are not a readable
-      // archive or hold more than a skin can (an entry above 16 MiB, 64 MiB in
-      // all).
-      static std::unique_ptr<SkinArchive> Open(std::span<const unsigned char> bytes);
+public:
+    // Reads the whole archive; nullptr when the bytes are not a readable
+    // archive or hold more than a skin can (an entry above 16 MiB, 64 MiB in
+    // all).
+    static std::unique_ptr<SkinArchive> Open(std::span<const unsigned char> bytes);
 
-      // The archive of the program resource (type, id), unpacked on the first
-      // call for it; later calls return the same archive. nullptr when the
-      // program carries no such resource or it cannot be read. A package
-      // damaged after its first entries keeps the entries before the damage.
-      static const SkinArchive* Shared(std::string_view resourceType, int resourceId);
+    // The archive of the program resource (type, id), unpacked on the first
+    // call for it; later calls return the same archive. nullptr when the
+    // program carries no such resource or it cannot be read. A package
+    // damaged after its first entries keeps the entries before the damage.
+    static const SkinArchive* Shared(std::string_view resourceType, int resourceId);
 
-      // The resource type of the pictures for double-density screens that go
-      // with the skin package ("ZIPRES", id): a package of its own under the
-      // same id, so that a program on an ordinary screen never unpacks them.
-      static constexpr const char* kDenseResourceType = "ZIPRES@2X";
+    // The resource type of the pictures for double-density screens that go
+    // with the skin package ("ZIPRES", id): a package of its own under the
+    // same id, so that a program on an ordinary screen never unpacks them.
+    static constexpr const char* kDenseResourceType = "ZIPRES@2X";
 
-      // How many times an archive was opened for Shared() in this process.
-      static int SharedOpenCount();
+    // How many times an archive was opened for Shared() in this process.
+    static int SharedOpenCount();
 
-      // The entry's bytes, or nullptr when there is no such entry.
-      const std::vector<unsigned char>* Find(std::string_view name) const;
+    // The entry's bytes, or nullptr when there is no such entry.
+    const std::vector<unsigned char>* Find(std::string_view name) const;
 
-      // Once the archive is wholly unpacked.
-      size_t EntryCount() const;
+    // Once the archive is wholly unpacked.
+    size_t EntryCount() const;
 
-      // "\" becomes "/", then the name is case-folded.
-      static std::string NormaliseName(std::string_view name);
+    // "\" becomes "/", then the name is case-folded.
+    static std::string NormaliseName(std::string_view name);
 
-  private:
-      friend class SharedSkinArchiveFill;
+private:
+    friend class SharedSkinArchiveFill;
 
-      // Adds the next entry while another thread may look entries up.
-      void Add(const std::string& storedName, std::vector<unsigned char> data);
-      void Complete();
-      bool Has(const std::string& normalisedName) const;
+    // Adds the next entry while another thread may look entries up.
+    void Add(const std::string& storedName, std::vector<unsigned char> data);
+    void Complete();
+    bool Has(const std::string& normalisedName) const;
 
-      mutable std::mutex mutex_;
-      mutable std::condition_variable grown_;
-      bool complete_ = false;
-      std::unordered_map<std::string, std::vector<unsigned char>> entries_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable grown_;
+    bool complete_ = false;
+    std::unordered_map<std::string, std::vector<unsigned char>> entries_;
 };
 
 // Unpacks the shared archive of a program resource (SkinArchive::Shared) on
