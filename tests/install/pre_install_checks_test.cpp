@@ -6,7 +6,9 @@
 #include <fstream>
 
 #include "install/child_process.h"
+#include "install/find_process.h"
 #include "records/hard_disk_manager.h"
+#include "support/background_process.h"
 #include "support/environment.h"
 #include "support/test_folder.h"
 #include "support/test_package.h"
@@ -15,19 +17,22 @@ namespace {
 
 // A process whose executable carries a given name, for as long as it lives.
 class RunningProgram {
-  public:
+public:
     explicit RunningProgram(const std::string& name) {
         const std::filesystem::path program = testsupport::NewFolder("running") / name;
         testsupport::PlaceStatusProgram(program);
         testsupport::SetVariable("FIXTURE_STEPS", "linger");
         child_.Start(program.string(), "");
+        // The process shows under its name only once the system has set up
+        // its arguments, a moment after it has been started.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return Utils::FindProcess(name) != 0; })) << name;
     }
     ~RunningProgram() {
         child_.EndGroup(platform::GroupEnd::Now);
         child_.Wait();
     }
 
-  private:
+private:
     ChildProcess child_;
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "install/find_process.h"
 #include "platform/private_folder.h"
 #include "records/install_record.h"
 #include "support/background_process.h"
@@ -109,10 +110,14 @@ TEST_F(UnattendedInstallTest, InstallsTheDemoProduct) {
     const std::string store = fs::path(VANTYX_INSTALLER).filename().string();
     EXPECT_NE(setIni.find("APPStore=" + store + "\n"), std::string::npos) << setIni;
     EXPECT_NE(setIni.find("AppName=VantyxAudioEditor\n"), std::string::npos) << setIni;
-    EXPECT_TRUE(std::regex_search(setIni, std::regex("DeviceID=[0-9A-F]{12}[0-9a-f]{4}[0-9A-F]{16}\n"))) << setIni;
-    EXPECT_NE(setIni.find("VIRodededIrevazuriIni=" + analytics.string() + "\n"), std::string::npos) << setIni;
-    EXPECT_TRUE(std::regex_search(ReadFile(analytics),
-                                  std::regex(R"(\[Init\]\nUpdateTime=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)")));
+    EXPECT_TRUE(
+        std::regex_search(setIni, std::regex("DeviceID=[0-9A-F]{12}[0-9a-f]{4}[0-9A-F]{16}\n")))
+        << setIni;
+    EXPECT_NE(setIni.find("VIRodededIrevazuriIni=" + analytics.string() + "\n"), std::string::npos)
+        << setIni;
+    EXPECT_TRUE(
+        std::regex_search(ReadFile(analytics),
+                          std::regex(R"(\[Init\]\nUpdateTime=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)")));
 
     InstallRecord record;
     record.ReadInstallRecord();
@@ -123,8 +128,8 @@ TEST_F(UnattendedInstallTest, InstallsTheDemoProduct) {
 TEST_F(UnattendedInstallTest, HandsThePackageItsCommandLine) {
     const fs::path log = root_ / "calls.log";
     DownloadService service(RecordingPackage(log));
-    const auto result = Install(service.Url(), {"-installdir=" + folder_.string(), R"(-instcmd=/extra "a b")",
-                                                "-insnew=true"});
+    const auto result = Install(service.Url(), {"-installdir=" + folder_.string(),
+                                                R"(-instcmd=/extra "a b")", "-insnew=true"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1u);
@@ -157,15 +162,15 @@ TEST_F(UnattendedInstallTest, ReplacesTheRecordedVersionThroughItsUninstaller) {
                              "\\|-console=show\\|_\\?=" +
                              Literal(folder_.string()))))
         << lines[1];
-    EXPECT_NE(lines[2].find("|/D=" + folder_.string()), std::string::npos)
-        << lines[2];
+    EXPECT_NE(lines[2].find("|/D=" + folder_.string()), std::string::npos) << lines[2];
 }
 
 TEST_F(UnattendedInstallTest, KeepsTheOldInstallationWhenItsFolderSaysSo) {
     const fs::path log = root_ / "calls.log";
     DownloadService service(RecordingPackage(log));
     ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string()}).exitCode, 0);
-    WriteFile(folder_ / "set.ini", ReadFile(folder_ / "set.ini") + "[Uninstall]\nIsOverride=false\n");
+    WriteFile(folder_ / "set.ini",
+              ReadFile(folder_ / "set.ini") + "[Uninstall]\nIsOverride=false\n");
 
     ASSERT_EQ(Install(service.Url(), {"-installdir=" + folder_.string()}).exitCode, 0);
     const auto lines = LogLines(log);
@@ -260,6 +265,8 @@ TEST_F(UnattendedInstallTest, ARunningProductIsRefusedUnlessUpdating) {
     const fs::path product =
         testsupport::WriteStepPackage(root_ / "bin" / "zoviruzarivodo.exe", "linger");
     BackgroundProcess running({product.string()});
+    ASSERT_TRUE(
+        testsupport::WaitUntil([] { return Utils::FindProcess("zoviruzarivodo.exe") != 0; }));
 
     auto result = Install(service.Url(), {"-installdir=" + folder_.string()});
     EXPECT_EQ(result.exitCode, 3);
