@@ -16,9 +16,18 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 mkdir -p "$WINEPREFIX"
 output="$(mktemp)"
 errors="$(mktemp)"
-trap 'rm -f "$output" "$errors"' EXIT
-status=0
-/usr/lib/wine/wine64 "$@" >"$output" 2>"$errors" || status=$?
+trap 'rm -f "$output" "$errors" "$errors.lost"' EXIT
+# Now and then, under load, Wine loses a program while starting it: it ends
+# with a failure before it has run a line of its own. Every program of ours
+# says something when it fails, so a failure without a word is such a lost
+# start, and the program is started again (at most twice more).
+for attempt in 1 2 3; do
+    status=0
+    /usr/lib/wine/wine64 "$@" >"$output" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] || [ -s "$output" ] || [ -s "$errors" ]; then break; fi
+    echo "wine-run: $1 ended with $status before it said a word (attempt $attempt)" >>"$errors.lost"
+done
 cat "$output"
 cat "$errors" >&2
+if [ -s "$errors.lost" ]; then cat "$errors.lost" >&2; fi
 exit "$status"

@@ -1,5 +1,6 @@
 #include "support/test_folder.h"
 
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -9,8 +10,12 @@ namespace {
 std::filesystem::path g_root;
 }  // namespace
 
-const std::filesystem::path& Root() { return g_root; }
-void SetRoot(const std::filesystem::path& root) { g_root = root; }
+const std::filesystem::path& Root() {
+    return g_root;
+}
+void SetRoot(const std::filesystem::path& root) {
+    g_root = root;
+}
 
 std::filesystem::path NewFolder(const std::string& name) {
     // Threads of a test may ask at once (downloads run side by side): the
@@ -35,7 +40,20 @@ std::string JoinPath(const std::string& base, std::string rest) {
 
 void WriteFile(const std::filesystem::path& path, const std::string& contents) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
+    // A fixture that could not be written would leave the test checking
+    // whatever was there before.
+    std::ofstream out(path, std::ios::binary);
+    const int opening = errno;
+    if (!out) {
+        throw std::filesystem::filesystem_error("cannot open the fixture for writing", path,
+                                                std::error_code(opening, std::generic_category()));
+    }
+    out << contents;
+    out.close();
+    if (!out) {
+        throw std::filesystem::filesystem_error("cannot write the fixture", path,
+                                                std::make_error_code(std::errc::io_error));
+    }
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

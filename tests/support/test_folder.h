@@ -25,7 +25,7 @@ inline constexpr char kSeparator = '/';
 // `base`, the separator, and `rest` with its "/" as the system's separator.
 std::string JoinPath(const std::string& base, std::string rest);
 
-// Writes a file, creating its folder.
+// Writes a file, creating its folder; throws when it cannot.
 void WriteFile(const std::filesystem::path& path, const std::string& contents);
 
 // A file's whole content; empty when it cannot be read.

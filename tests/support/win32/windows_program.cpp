@@ -9,6 +9,8 @@ namespace {
 
 using platform::win32::Widen;
 
+constexpr int kStartAttempts = 3;
+
 // Quotes one argument so that the C runtime's splitting gives it back unchanged.
 void AppendQuoted(std::wstring& line, const std::wstring& argument) {
     if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
@@ -76,12 +78,20 @@ HANDLE StartWindowsProgram(const std::vector<std::string>& argv, const ProcessOp
     const std::wstring program = Widen(argv.at(0));
     const std::wstring folder = Widen(options.workingDirectory);
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(
-        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-        environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,
-        &process);
-    const DWORD reason = ::GetLastError();
+    BOOL started = FALSE;
+    DWORD reason = ERROR_SUCCESS;
+    // Wine now and then loses a process it was starting when many start at
+    // once, and reports an internal error; the start is tried again then.
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        if (attempt > 0) ::Sleep(100);
+        started = ::CreateProcessW(
+            program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+            CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+            environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo,
+            &process);
+        reason = ::GetLastError();
+        if (started || reason != ERROR_INTERNAL_ERROR) break;
+    }
     ::DeleteProcThreadAttributeList(attributes);
     if (!started) {
         throw std::runtime_error("cannot start " + argv[0] + ": " +
