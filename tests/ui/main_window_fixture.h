@@ -159,8 +159,10 @@ protected:
         CWindowShadow::Initialize(host_);
         InstallerConfig().m_IsCheckNet = true;
     }
-    void TearDown() override {
-        // The demo product started at the finish runs on the private display.
+    // The demo product started at the finish runs on the private display.
+    void TearDown() override { EndProducts(); }
+
+    static void EndProducts() {
         while (const platform::ProcessId product = Utils::FindProcess(kProductExecutableName)) {
             ::kill(product, SIGKILL);
             PumpUntil([&] { return Utils::FindProcess(kProductExecutableName) != product; }, 2000);

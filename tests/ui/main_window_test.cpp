@@ -43,6 +43,10 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
     EXPECT_EQ(bar->GetValue(), 100);
     EXPECT_EQ(Find("winCtn")->GetBkImage(), "res\\mainWnd\\bg4.png");
     EXPECT_FALSE(animating());
+    // The package asked for the product to start at once; its window would
+    // stand in front of the installer's in the screenshot.
+    EXPECT_TRUE(PumpUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }, 5000));
+    EndProducts();
     Screenshot("xvfb-mainWnd-finished.png");
 
     const std::string folder = window_.Record().m_InstalledDir;
@@ -53,8 +57,6 @@ TEST_F(MainWindowTest, QuickInstallReachesTheFinishedPageAndRecordsTheInstallati
     EXPECT_TRUE(record.m_HasExistingInstall);
     EXPECT_TRUE(fs::exists(fs::path(folder) / "set.ini"));
     EXPECT_FALSE(fs::exists(fs::path(folder) / "__Package_VantyxAudioEditor.exe"));
-    // The package asked for the product to start at once.
-    EXPECT_TRUE(PumpUntil([] { return Utils::FindProcess(kProductExecutableName) != 0; }, 5000));
 
     // On the finished page the close button closes without asking.
     Click("closebtn");
