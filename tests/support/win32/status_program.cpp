@@ -54,8 +54,10 @@ std::wstring OwnPath() {
 }
 
 std::string ReadWholeFile(const std::wstring& path) {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Whoever else has the file open (the loader, a copy on its way) is let be.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string bytes;
     char buffer[65536];
@@ -286,6 +288,11 @@ int main() {
     }
 
     const std::string image = ReadWholeFile(OwnPath());
+    if (image.empty()) {
+        // Without its steps it would pass for a package that did nothing wrong.
+        Write(STD_ERROR_HANDLE, "status program: cannot read its own file\n");
+        return 97;
+    }
     const size_t imageEnd = ImageEnd(image);
     std::string steps = image.substr(imageEnd);
     steps = steps.substr(0, steps.find('\0'));
