@@ -1,9 +1,5 @@
 #include "download/failure_text.h"
 
-#ifdef VANTYX_HAS_SOUP
-#include <libsoup/soup.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +9,9 @@
 
 namespace {
 
-std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+std::string SystemErrorText(int error) {
+    return std::generic_category().message(error);
+}
 
 bool IsDiskFull(int error) {
 #ifdef EDQUOT
@@ -22,14 +20,68 @@ bool IsDiskFull(int error) {
     return error == ENOSPC;
 }
 
-// The reason phrase of an HTTP status ("Not Found"); empty when unknown.
-std::string StatusPhrase(long status) {
-#ifdef VANTYX_HAS_SOUP
-    const char* phrase = soup_status_get_phrase(static_cast<unsigned>(status));
-    if (phrase && *phrase && std::strcmp(phrase, "Unknown Error") != 0) return phrase;
-#else
-    (void)status;
-#endif
+// The reason phrase HTTP's standard gives a status ("Not Found"); empty for
+// others. A table of our own: WinHTTP and libcurl, which the Windows
+// downloaders use, have none to offer.
+std::string_view StatusPhrase(long status) {
+    struct Phrase {
+        long status;
+        std::string_view text;
+    };
+    static constexpr Phrase kPhrases[] = {
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {305, "Use Proxy"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {421, "Misdirected Request"},
+        {422, "Unprocessable Content"},
+        {426, "Upgrade Required"},
+        {428, "Precondition Required"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {511, "Network Authentication Required"},
+    };
+    for (const Phrase& phrase : kPhrases) {
+        if (phrase.status == status) return phrase.text;
+    }
     return {};
 }
 
@@ -76,7 +128,9 @@ std::string UntrustedCertificateText(std::string_view url) {
 
 std::string HttpStatusText(long status, std::string_view url) {
     std::string text = "HTTP " + std::to_string(status);
-    if (const std::string phrase = StatusPhrase(status); !phrase.empty()) text += " " + phrase;
+    if (const std::string_view phrase = StatusPhrase(status); !phrase.empty()) {
+        text += " " + std::string(phrase);
+    }
     return text + " from " + std::string(url);
 }
 

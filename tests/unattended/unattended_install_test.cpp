@@ -185,13 +185,7 @@ TEST_F(UnattendedInstallTest, FailuresEndWithTheirExitCodeAndReason) {
     const testsupport::RefusingPort closed;
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(closed.Port()) + "/software/195";
-#ifdef _WIN32
-    // The Windows downloaders do not pass the status line's reason phrase on.
-    const std::string notFound =
-        R"(HTTP 404 (Not Found )?from http://127\.0\.0\.1:\d+/[0-9a-f]{32}/)";
-#else
     const std::string notFound = R"(HTTP 404 Not Found from http://127\.0\.0\.1:\d+/[0-9a-f]{32}/)";
-#endif
     const std::string refusedBy =
         R"(connection refused by 127\.0\.0\.1:)" + std::to_string(closed.Port()) + "\n";
     const std::string mismatch =
