@@ -51,9 +51,9 @@ std::filesystem::path MakeRoot() {
 
 #ifdef _WIN32
 // The product's registry key is one for every process of the Wine prefix:
-// test programs that use it run one at a time (CTest's "user-registry" lock)
-// and are told so by VANTYX_TEST_USER_REGISTRY; each of their tests then
-// starts without the key and leaves none behind.
+// test programs that use it run one at a time (they take CTest's
+// "product-processes" lock) and are told so by VANTYX_TEST_USER_REGISTRY;
+// each of their tests then starts without the key and leaves none behind.
 class RegistryCleaner : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { Clear(); }
     void OnTestEnd(const testing::TestInfo&) override { Clear(); }
