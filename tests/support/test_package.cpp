@@ -25,9 +25,7 @@ void MakePackage(const std::filesystem::path& path, long long size, unsigned see
 
 std::filesystem::path WriteScriptPackage(const std::filesystem::path& path,
                                          const std::string& body) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        << "#!/bin/sh\n" << body << "\nexit 0\n" << std::string(1100 * 1024, '#');
+    WriteFile(path, "#!/bin/sh\n" + body + "\nexit 0\n" + std::string(1100 * 1024, '#'));
     std::filesystem::permissions(path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add);
     return path;
